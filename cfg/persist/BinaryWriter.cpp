@@ -1,0 +1,66 @@
+#include "cfg/persist/BinaryWriter.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "utility/Assert.h"
+#include "utility/IOException.h"
+
+namespace Qor::Utility {
+
+BinaryWriter::BinaryWriter(ISequentialStream* stream) : stream_(stream) {
+    RUK_ASSERT(stream != nullptr);
+    stream_->AddRef();
+}
+
+BinaryWriter::~BinaryWriter() {
+    stream_->Release();
+}
+
+void BinaryWriter::WriteBytes(const void* buffer, std::size_t count) {
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    while (count != 0) {
+        std::uint32_t piece = static_cast<std::uint32_t>(
+            std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max()));
+        std::uint32_t written = 0;
+        if (!Succeeded(stream_->Write(in, piece, &written)) || written != piece) {
+            throw IOException("End of file");
+        }
+        in += piece;
+        count -= piece;
+        position_ += piece;
+    }
+}
+
+void BinaryWriter::WriteByte(std::uint8_t value) {
+    WriteBytes(&value, 1);
+}
+
+void BinaryWriter::WriteVarint(std::uint64_t value) {
+    do {
+        std::uint8_t b = value & 0x7f;
+        value >>= 7;
+        if (value != 0) {
+            b |= 0x80;
+        }
+        WriteByte(b);
+    } while (value != 0);
+}
+
+void BinaryWriter::WriteSigned(std::int64_t value) {
+    std::uint64_t v = static_cast<std::uint64_t>(value);
+    // Arithmetic shift of the sign into every bit.
+    std::uint64_t sign = value < 0 ? ~std::uint64_t{0} : 0;
+    WriteVarint((v << 1) ^ sign);
+}
+
+void BinaryWriter::WriteText(std::string_view text) {
+    WriteVarint(text.size());
+    WriteBytes(text.data(), text.size());
+}
+
+void BinaryWriter::WriteTag(std::string_view word) {
+    WriteBytes(word.data(), word.size());
+}
+
+}  // namespace Qor::Utility
