@@ -1,12 +1,19 @@
 #pragma once
 
+#include "cfg/storage/StorageManager.h"
+#include "cfg/symbol/SymbolKind.h"
+
 namespace Qor::IR {
+class Cfg;
+class Expression;
 class TypeManager;
-}
+class Type;
+class Symbol;
+class Suppression;
+struct Location;
+}  // namespace Qor::IR
 
 namespace Qor::IO {
-
-class StorageManager;
 
 // What a storage manager is given to find the managers of the objects it
 // refers to. Does not own the managers it names.
@@ -18,8 +25,22 @@ public:
     StorageManager* typeSymbolStorageManager_ = nullptr;
     StorageManager* globalSymbolStorageManager_ = nullptr;
     StorageManager* localSymbolStorageManager_ = nullptr;
+    StorageManager* expressionStorageManager_ = nullptr;
+    StorageManager* suppressionStorageManager_ = nullptr;
+    StorageManager* locationStorageManager_ = nullptr;
     // The type manager registered with this lookup (it registers itself at creation).
     IR::TypeManager* typeManager_ = nullptr;
+
+    // Typed access. A missing manager (or one for other objects) is the
+    // internal error "StorageManagerLookup must define type" (types),
+    // "StorageManagerLookup must define symbol" (any symbol partition),
+    // "StorageManagerLookup must define expression", "... suppression",
+    // "... location".
+    ObjectStorageManager<IR::Type>* GetTypeStorageManager() const;
+    ObjectStorageManager<IR::Symbol>* GetSymbolStorageManager(IR::SymbolPartition partition) const;
+    ObjectStorageManager<IR::Expression>* GetExpressionStorageManager() const;
+    ObjectStorageManager<const IR::Suppression>* GetSuppressionStorageManager() const;
+    ObjectStorageManager<const IR::Location>* GetLocationStorageManager() const;
 };
 
 }  // namespace Qor::IO
