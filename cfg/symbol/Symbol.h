@@ -25,8 +25,10 @@ struct SymbolRecord {
     std::string name;         // as given, one trailing NUL dropped; the lookup key
     std::string displayName;  // derived from name by the display-name rules
     Type* type = nullptr;
-    Symbol* context = nullptr;  // given at creation (locals: the enclosing function)
-    std::uint64_t extraWord = 0;    // not stored
+    // Given at creation (locals: the enclosing function; fields: the name symbol of
+    // the class declaring them).
+    Symbol* context = nullptr;
+    std::uint64_t extraWord = 0;  // not stored
     std::uint32_t extraNumber = 0;
     std::vector<Annotation> annotations;
     SymbolManager* owner = nullptr;  // never null; not stored

@@ -65,6 +65,10 @@ public:
     TypeKind GetResolvedKind() const { return record_->resolvedKind; }
     Symbol* GetSymbol() const { return record_->nameSymbol; }
     std::string_view GetName() const { return record_->displayName; }
+    // The display name without a bracketed qualifier suffix.
+    std::string_view GetBaseName() const {
+        return std::string_view(record_->displayName).substr(0, record_->baseNameLength);
+    }
     std::uint64_t GetSize() const { return record_->size; }
     bool IsUnsigned() const { return record_->isUnsigned; }
     bool IsConst() const { return record_->isConst; }
@@ -98,18 +102,17 @@ public:
     bool IsEnum() const { return Resolved(TypeKind::Enum); }
     bool IsArray() const { return Resolved(TypeKind::Array); }
     bool IsPointerToDataMember() const { return Resolved(TypeKind::PointerToDataMember); }
-    bool IsPointerToMemberFunction() const {
-        return Resolved(TypeKind::PointerToMemberFunction);
-    }
+    bool IsPointerToMemberFunction() const { return Resolved(TypeKind::PointerToMemberFunction); }
 
     // Reads that first step through Modifier and Alias records.
-    Type* GetPointee() const;        // pointers and references
-    Type* GetElementType() const;    // arrays
-    Type* GetModifiedType() const;   // steps through Alias records only
-    Type* GetAliasedType() const;    // steps through Modifier records only
+    Type* GetPointee() const;       // pointers and references
+    Type* GetElementType() const;   // arrays
+    Type* GetModifiedType() const;  // steps through Alias records only
+    Type* GetAliasedType() const;   // steps through Modifier records only
     Type* GetReturnType() const { return record_->returnType; }
     Utility::CheckedSpan<Type*> GetParameterTypes() const { return record_->parameterTypes; }
     // The this-pointer type of a Method (first parameter); null for anything else.
+    // A Method type without parameters is an internal error.
     Type* GetThisType() const;
     Utility::CheckedSpan<Symbol*> GetBaseClasses() const;
     Utility::CheckedSpan<Symbol*> GetMethods() const;
@@ -118,6 +121,7 @@ public:
     bool AreMethodsKnown() const;
     bool AreFieldsKnown() const;
     // Member by name: own tables first, then each base class in order; null if absent.
+    // A class met again through a cycle of base classes is not searched twice.
     Symbol* FindMember(std::string_view name) const;
 
     // Stripping operations; never null for a non-null type.
@@ -134,9 +138,11 @@ public:
     // For the TypeManager and stored-type readers only.
     TypeRecord& MutableRecord() { return *record_; }
 
+    // The first record that is neither Modifier nor Alias (this one if it is neither).
+    const Type* FirstNonWrapper() const;
+
 private:
     bool Resolved(TypeKind k) const { return record_->resolvedKind == k; }
-    const Type* FirstNonWrapper() const;
 
     std::unique_ptr<TypeRecord> record_;
 };
@@ -147,6 +153,7 @@ inline bool AreEquivalent(const Type* a, const Type* b) {
     return CompareTypes(a, b, true, true) == 0;
 }
 // Whether Csu `type` derives (directly or not) from the class named by `baseNameSymbol`.
+// Cycles in malformed class hierarchies end the search instead of recursing forever.
 bool IsDerivedFrom(const Type* type, const Symbol* baseNameSymbol);
 
 // Byte-wise name order with each byte taken as a signed char: -1, 0 or +1.

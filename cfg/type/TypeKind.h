@@ -30,6 +30,8 @@ enum class TypeKind : std::uint32_t {
 
 constexpr std::uint32_t kLastTypeKind = 19;
 
-constexpr bool IsCsuKind(TypeKind k) { return k >= TypeKind::Class && k <= TypeKind::Interface; }
+constexpr bool IsCsuKind(TypeKind k) {
+    return k >= TypeKind::Class && k <= TypeKind::Interface;
+}
 
 }  // namespace Qor::IR

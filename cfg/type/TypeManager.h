@@ -100,6 +100,8 @@ public:
 
     // Number of types held.
     virtual std::size_t GetTypeCount() const = 0;
+    // Every type held, in creation order (the built-ins first).
+    virtual Utility::CheckedSpan<Type*> GetTypes() const = 0;
     // Writes "<<< Type Statistics >>>\n  types: N\n".
     virtual std::string GetStatistics() const = 0;
 };
