@@ -50,4 +50,7 @@ public:
     std::uintptr_t hostData_[2] = {0, 0};
 };
 
+// The virtual-table pointer and the three host-owned words.
+static_assert(sizeof(AnalysisExtension) == 4 * sizeof(void*));
+
 }  // namespace Qor::Qorx

@@ -57,6 +57,9 @@ void Withdraw(ExtensionRegistry& registry, std::unique_ptr<Extension>& holder) {
 
 }  // namespace
 
+// The module object is its virtual-table pointer and nothing else.
+static_assert(sizeof(OmbrixModule) == sizeof(void*));
+
 OmbrixModule::~OmbrixModule() = default;
 
 void OmbrixModule::RegisterExtensions(ExtensionRegistry& registry) {

@@ -5,6 +5,9 @@
 
 namespace Qor::Ombrix {
 
+// No state beyond the host-owned words of the base.
+static_assert(sizeof(BoundsProfileXtension) == sizeof(Qorx::AnalysisExtension));
+
 Qorx::WideStringView BoundsProfileXtension::GetName() const {
     return ExtensionNames::Bounds;
 }

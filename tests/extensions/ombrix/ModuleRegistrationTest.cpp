@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginUnderTest.h"
@@ -17,6 +18,7 @@
 namespace Qor::Ombrix::Testing {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -70,10 +72,18 @@ protected:
     RecordingRegistry registry_;
 };
 
-TEST_F(ModuleRegistrationTest, OneModuleForEveryCall) {
-    Qorx::AnalysisContainer* first = plugin_->GetAnalysisContainer();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(plugin_->GetAnalysisContainer(), first);
+TEST_F(ModuleRegistrationTest, OneModuleForEveryCallAndEveryThread) {
+    std::vector<Qorx::AnalysisContainer*> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen) {
+        threads.emplace_back([&slot, this] { slot = plugin_->GetAnalysisContainer(); });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_THAT(seen, Each(seen[0]));
+    EXPECT_EQ(plugin_->GetAnalysisContainer(), seen[0]);
 }
 
 TEST_F(ModuleRegistrationTest, RegistersTypesThenBoundsOnceAndUnregistersInTheSameOrder) {
