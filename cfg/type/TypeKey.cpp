@@ -123,4 +123,43 @@ TypeKey TypeKey::Of(const TypeRecord& r) {
     return key.Normalize();
 }
 
+namespace {
+
+std::uint8_t FlagsOf(const TypeKey& k) {
+    return static_cast<std::uint8_t>((k.isUnsigned ? 1 : 0) | (k.isConst ? 2 : 0) |
+                                     (k.isVolatile ? 4 : 0) | (k.aliasMark ? 8 : 0));
+}
+
+}  // namespace
+
+TypeEntry::TypeEntry(const TypeKey& key, std::size_t keyHash, Type* made)
+    : hash(keyHash),
+      type(made),
+      underlying(key.underlying),
+      returnType(key.returnType),
+      size(key.size),
+      elementCount(key.elementCount),
+      parameterCount(key.parameterTypes.size()),
+      kind(key.kind),
+      flags(FlagsOf(key)) {}
+
+bool TypeEntry::Matches(const TypeKey& key, std::size_t keyHash) const {
+    if (hash != keyHash || kind != key.kind || underlying != key.underlying ||
+        returnType != key.returnType || size != key.size || elementCount != key.elementCount ||
+        parameterCount != key.parameterTypes.size() || flags != FlagsOf(key)) {
+        return false;
+    }
+    bool named = kind <= TypeKind::Float || IsCsuKind(kind) || kind == TypeKind::Enum ||
+                 kind == TypeKind::Alias;
+    if (named && type->GetBaseName() != key.name) {
+        return false;
+    }
+    if (parameterCount != 0) {
+        const std::vector<Type*>& params = type->Record().parameterTypes;
+        return std::equal(params.begin(), params.end(), key.parameterTypes.begin(),
+                          key.parameterTypes.end());
+    }
+    return true;
+}
+
 }  // namespace Qor::IR

@@ -36,20 +36,46 @@ struct TypeKey {
     static TypeKey Of(const TypeRecord& record);
 };
 
-// Transparent hash and equality for a set of interned Type* looked up by TypeKey.
-struct TypeKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(const TypeKey& key) const { return key.Hash(); }
-    std::size_t operator()(const Type* type) const { return TypeKey::Of(type->Record()).Hash(); }
+// One interned type in the manager's hash set. The key's fixed-size fields
+// are copied in, so most lookups compare without touching the type's record;
+// names and parameter lists are compared through the record.
+struct TypeEntry {
+    std::size_t hash = 0;
+    Type* type = nullptr;
+    const Type* underlying = nullptr;
+    const Type* returnType = nullptr;
+    std::uint64_t size = 0;
+    std::int64_t elementCount = 0;
+    std::size_t parameterCount = 0;
+    TypeKind kind = TypeKind::Unknown;
+    std::uint8_t flags = 0;
+
+    // `type` must be the record made from `key`.
+    TypeEntry(const TypeKey& key, std::size_t keyHash, Type* made);
+    bool Matches(const TypeKey& key, std::size_t keyHash) const;
 };
 
-struct TypeKeyEqual {
+// A key with its hash, computed once per lookup.
+struct HashedTypeKey {
+    const TypeKey& key;
+    std::size_t hash;
+};
+
+struct TypeEntryHash {
     using is_transparent = void;
-    bool operator()(const Type* a, const Type* b) const {
-        return a == b || TypeKey::Of(a->Record()) == TypeKey::Of(b->Record());
+    std::size_t operator()(const TypeEntry& e) const { return e.hash; }
+    std::size_t operator()(const HashedTypeKey& k) const { return k.hash; }
+};
+
+struct TypeEntryEqual {
+    using is_transparent = void;
+    bool operator()(const TypeEntry& a, const TypeEntry& b) const { return a.type == b.type; }
+    bool operator()(const HashedTypeKey& k, const TypeEntry& e) const {
+        return e.Matches(k.key, k.hash);
     }
-    bool operator()(const TypeKey& a, const Type* b) const { return a == TypeKey::Of(b->Record()); }
-    bool operator()(const Type* a, const TypeKey& b) const { return TypeKey::Of(a->Record()) == b; }
+    bool operator()(const TypeEntry& e, const HashedTypeKey& k) const {
+        return e.Matches(k.key, k.hash);
+    }
 };
 
 }  // namespace Qor::IR

@@ -307,31 +307,37 @@ private:
 
     // Returns the interned type of `key`, making it (and its name) when new.
     Type* Intern(const TypeKey& key) {
-        Type* type = Find(key);
-        TypeRecord& r = type->MutableRecord();
-        if (IsNamedKind(r.kind)) {
-            if (r.nameSymbol == nullptr) {
-                r.nameSymbol = symbolManager_->MakeTypeSymbol(r.displayName, type, nullptr);
-            }
-        } else if (r.displayName.empty()) {
-            r.displayName = ToDebugString(type);
-            r.baseNameLength = r.displayName.size();
-        }
-        return type;
-    }
-
-    // The interned type of `key`, entered in the set when new.
-    Type* Find(const TypeKey& key) {
-        if (auto it = set_.find(key); it != set_.end()) {
-            return *it;
+        std::size_t hash = key.Hash();
+        if (auto it = set_.find(HashedTypeKey{key, hash}); it != set_.end()) {
+            return it->type;
         }
         auto record = std::make_unique<TypeRecord>();
         Fill(*record, key);
-        auto owned = std::make_unique<Type>(std::move(record));
-        Type* type = owned.get();
-        owned_.push_back(std::move(owned));
-        list_.push_back(type);
-        set_.insert(type);
+        owned_.push_back(std::make_unique<Type>(std::move(record)));
+        Type* type = owned_.back().get();
+        try {
+            list_.push_back(type);
+            set_.emplace(key, hash, type);
+            // Named kinds get their type symbol, unnamed ones their debug form as
+            // display name. Done once here, so a found type is returned untouched.
+            TypeRecord& r = type->MutableRecord();
+            if (IsNamedKind(r.kind)) {
+                r.nameSymbol = symbolManager_->MakeTypeSymbol(r.displayName, type, nullptr);
+            } else {
+                r.displayName = ToDebugString(type);
+                r.baseNameLength = r.displayName.size();
+            }
+        } catch (...) {
+            // Leave no half-made type behind.
+            if (auto it = set_.find(HashedTypeKey{key, hash}); it != set_.end()) {
+                set_.erase(it);
+            }
+            if (!list_.empty() && list_.back() == type) {
+                list_.pop_back();
+            }
+            owned_.pop_back();
+            throw;
+        }
         return type;
     }
 
@@ -434,7 +440,7 @@ private:
 
     std::vector<std::unique_ptr<Type>> owned_;
     std::vector<Type*> list_;  // creation order
-    std::unordered_set<Type*, TypeKeyHash, TypeKeyEqual> set_;
+    std::unordered_set<TypeEntry, TypeEntryHash, TypeEntryEqual> set_;
 
     Type* unknown_ = nullptr;
     Type* void_ = nullptr;
