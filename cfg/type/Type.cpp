@@ -98,7 +98,28 @@ bool Type::AreFieldsKnown() const {
     return FirstNonWrapper()->record_->fieldsKnown;
 }
 
+namespace {
+
+Symbol* FindOwnMember(const TypeRecord& r, std::string_view name) {
+    if (auto it = r.membersByName.find(name); it != r.membersByName.end()) {
+        return it->second;
+    }
+    if (!r.secondMemberTable.empty()) {
+        if (auto it = r.secondMemberTable.find(std::string(name));
+            it != r.secondMemberTable.end()) {
+            return it->second;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Symbol* Type::FindMember(std::string_view name) const {
+    const TypeRecord& own = *FirstNonWrapper()->record_;
+    if (Symbol* found = FindOwnMember(own, name); found != nullptr || own.baseClasses.empty()) {
+        return found;
+    }
     // Depth-first over the base classes in declaration order, as a recursive
     // search would go, but with an explicit stack and without revisiting.
     std::vector<const Type*> pending{this};
@@ -110,14 +131,8 @@ Symbol* Type::FindMember(std::string_view name) const {
             continue;
         }
         const TypeRecord& r = *t->record_;
-        if (auto it = r.membersByName.find(name); it != r.membersByName.end()) {
-            return it->second;
-        }
-        if (!r.secondMemberTable.empty()) {
-            if (auto it = r.secondMemberTable.find(std::string(name));
-                it != r.secondMemberTable.end()) {
-                return it->second;
-            }
+        if (Symbol* found = FindOwnMember(r, name); found != nullptr) {
+            return found;
         }
         for (auto base = r.baseClasses.rbegin(); base != r.baseClasses.rend(); ++base) {
             if (*base != nullptr && (*base)->GetType() != nullptr) {
@@ -137,31 +152,28 @@ bool Type::HasAliasBeneathModifiers() const {
 }
 
 const Type* Type::SkipModifiers() const {
-    // Recursively: strip the modifiers; if an Alias is reached, skip the
-    // modifiers of its aliased type too, keeping the Alias when that changes
-    // nothing. Unrolled over the chain of aliases so deep chains need no stack.
-    const Type* y = StripModifierRecords(this);
-    if (y->GetKind() != TypeKind::Alias || y->record_->underlying == nullptr) {
-        return y;
-    }
-    // chain[j] = {x_j, y_j}: x_j is the type the step starts from, y_j that type
-    // with its modifiers stripped.
-    std::vector<std::pair<const Type*, const Type*>> chain{{this, y}};
+    // Stated recursively: strip the modifiers; at an Alias, skip the modifiers
+    // of its aliased type too and return that result if it differs from the
+    // aliased type, else the Alias itself. Unrolled: below a chain of aliases
+    // with modifiers between them, the result is the bottom record when
+    // modifiers stand directly below the last alias, and otherwise the topmost
+    // alias of the last run of aliases with no modifiers between them.
+    const Type* t = this;
+    const Type* runStart = nullptr;
     for (;;) {
-        const Type* x = chain.back().second->record_->underlying;
-        y = StripModifierRecords(x);
-        chain.emplace_back(x, y);
-        if (y->GetKind() != TypeKind::Alias || y->record_->underlying == nullptr) {
-            break;
+        bool sawModifiers = false;
+        while (t->GetKind() == TypeKind::Modifier && t->record_->underlying != nullptr) {
+            t = t->record_->underlying;
+            sawModifiers = true;
         }
-    }
-    const Type* result = chain.back().second;
-    for (std::size_t j = chain.size() - 1; j-- > 0;) {
-        if (result == chain[j + 1].first) {
-            result = chain[j].second;
+        if (t->GetKind() != TypeKind::Alias || t->record_->underlying == nullptr) {
+            return runStart == nullptr || sawModifiers ? t : runStart;
         }
+        if (runStart == nullptr || sawModifiers) {
+            runStart = t;
+        }
+        t = t->record_->underlying;
     }
-    return result;
 }
 
 const Type* Type::SkipAliases() const {

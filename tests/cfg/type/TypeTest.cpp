@@ -132,6 +132,45 @@ TEST_F(TypeTest, SkipModifiersOverLongAliasChains) {
     EXPECT_EQ(CompareTypes(plain, Int(), false, true), 15);  // Alias 19 vs Int 4
 }
 
+// The stripping operations as first stated, recursively, for small inputs.
+const Type* ReferenceSkipModifiers(const Type* t) {
+    while (t->GetKind() == TypeKind::Modifier) {
+        t = t->Record().underlying;
+    }
+    if (t->GetKind() != TypeKind::Alias) {
+        return t;
+    }
+    const Type* aliased = t->Record().underlying;
+    const Type* r = ReferenceSkipModifiers(aliased);
+    return r != aliased ? r : t;
+}
+
+TEST_F(TypeTest, SkipModifiersMatchesItsRecursiveStatementOnStoredLayerings) {
+    // Records read from storage may layer modifiers and aliases in any order,
+    // which MakeModified would not produce: build them by hand.
+    std::vector<std::unique_ptr<Type>> made;
+    auto layer = [&made](TypeKind kind, Type* below) {
+        auto record = std::make_unique<TypeRecord>(below->Record());
+        record->kind = kind;
+        record->underlying = below;
+        made.push_back(std::make_unique<Type>(std::move(record)));
+        return made.back().get();
+    };
+    for (unsigned shape = 0; shape < (1u << 12); ++shape) {
+        // Bits, lowest first: 0 nothing, else 1 = modifier, 2 = alias (pairs of bits).
+        Type* t = Int();
+        for (unsigned i = 0; i < 6; ++i) {
+            unsigned code = (shape >> (2 * i)) & 3;
+            if (code == 1) {
+                t = layer(TypeKind::Modifier, t);
+            } else if (code >= 2) {
+                t = layer(TypeKind::Alias, t);
+            }
+        }
+        ASSERT_EQ(t->SkipModifiers(), ReferenceSkipModifiers(t)) << shape;
+    }
+}
+
 TEST_F(TypeTest, FindMemberSearchesOwnTablesThenBasesInOrder) {
     Type* a = Class("A");
     Type* b = Class("B");
