@@ -4,8 +4,12 @@
 # repository root as include root, and __FILE__ relative to the repository.
 function(sentrel_target_defaults target)
     target_compile_features(${target} PUBLIC cxx_std_20)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    target_compile_options(${target} PRIVATE -Wall -Wextra
         "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+    # Fuzz builds use clang, whose extra warnings must not stop them.
+    if(NOT SENTREL_FUZZ)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>)
 endfunction()
