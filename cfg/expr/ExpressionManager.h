@@ -27,7 +27,8 @@ public:
     // manager's symbol manager; anything else null.
     virtual SymbolManager* GetSymbolManager(const Symbol* symbol) = 0;
     // A new expression like `expr` with `newChildren` (empty keeps the old ones).
-    virtual Expression* Rebuild(const Expression* expr, std::span<Expression* const> newChildren) = 0;
+    virtual Expression* Rebuild(const Expression* expr,
+                                std::span<Expression* const> newChildren) = 0;
     // Finds or creates the symbol of that name and kind (0, 2, 6-9).
     virtual Symbol* FindSymbol(std::string_view name, SymbolKind kind, Type* type) = 0;
 
@@ -35,8 +36,8 @@ public:
     virtual Expression* MakeFloatConstant(double value) = 0;
     virtual Expression* MakeWideString(Utility::WideStringView text) = 0;
     virtual Expression* MakeString(std::string_view text) = 0;
-    virtual Expression* MakeSymbol(Symbol* symbol) = 0;                // required
-    virtual Expression* MakeField(Symbol* field) = 0;                  // required
+    virtual Expression* MakeSymbol(Symbol* symbol) = 0;  // required
+    virtual Expression* MakeField(Symbol* field) = 0;    // required
     virtual Expression* MakeCurrentException() = 0;
     virtual Expression* MakeReturnValue(Type* type) = 0;
     virtual Expression* MakeParameter(std::uint64_t index, Type* type) = 0;
@@ -68,6 +69,8 @@ public:
                                             bool isDefinition) = 0;
     virtual Expression* SetType(Expression* expr, Type* type) = 0;
 
+    // A Nop with no type and no children (what Rebuild makes of a Nop).
+    virtual Expression* MakeNop() = 0;
     // Number of expressions made so far.
     virtual std::size_t GetExpressionCount() const = 0;
 };

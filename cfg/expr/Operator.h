@@ -101,7 +101,8 @@ enum class PrimitiveKind : std::uint32_t {
 
 // "Operator::Dot" for 0..70, null for anything else.
 const char* ToString(Operator op);
-// 0, 1, 2, 3, or -1 for ArrayInit and StructInit (any number of children).
+// 0, 1, 2, 3, or -1 for ArrayInit and StructInit (any number of children); 0 for a
+// value outside 0..70.
 int GetArity(Operator op);
 // The source token ("+", "->", "static_cast<TYPE>()", ...); "{unknown op}" when none.
 const char* GetToken(Operator op);
