@@ -242,8 +242,14 @@ private:
             return Make(Kind::Child, parent, style, index);
         }
         static Piece Field(const Symbol* field) { return Make(Kind::FieldName, field); }
+        // The type an expression converts to: its own, or for a dynamic cast
+        // built with a target type (and no result type), that target.
         static Piece TypeOf(const Expression* expr) {
-            return Make(Kind::TypeName, expr->GetType());
+            const Type* type = expr->GetType();
+            if (type == nullptr && expr->GetKind() == Operator::DynamicCast) {
+                type = expr->GetTypeOperand();
+            }
+            return Make(Kind::TypeName, type);
         }
     };
 
@@ -265,8 +271,9 @@ private:
         }
     }
 
-    // Writes the list "(" children ")" with the given separators; children in
-    // their parenthesised form when `asOperands`.
+    // Schedules the children separated by ", " and the closing ")" (or "}"
+    // for initialisers; the caller has written the opening one). Children are
+    // in their parenthesised form when `asOperands`.
     void ThenList(const Expression* e, bool asOperands) {
         const std::size_t count = e->GetChildCount();
         Push(Piece::Text(IsInitializer(e->GetKind()) ? "}" : ")"));
