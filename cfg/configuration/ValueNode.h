@@ -38,6 +38,6 @@ struct ValueNode {
 // values), used to keep value trees within a limit.
 std::size_t EstimateBytes(const ValueNode& node);
 constexpr std::size_t kValueNodeBytes = sizeof(ValueNode) + 16;
-constexpr std::size_t kAnswerEntryBytes = 64;
+constexpr std::size_t kAnswerEntryBytes = 96;  // map node, key string, pointer
 
 }  // namespace Qor::Configuration
