@@ -105,9 +105,10 @@ void BM_MakeCSU_Spread(benchmark::State& s) {
 }
 
 // Types not seen before: a new class each call, then a pointer to it and its
-// const form (the manager grows by three types per iteration).
+// const form. Runs on managers of its own (warmed to the same sizes), with a
+// fixed number of iterations so each grows by at most 30k types.
 void BM_MakeNew(benchmark::State& state) {
-    WarmManager& w = Warm(static_cast<std::size_t>(state.range(0)));
+    WarmManager& w = Warm(static_cast<std::size_t>(state.range(0)) + 1);
     for (auto _ : state) {
         Type* c = w.manager->MakeCSU(TypeKind::Class, "N" + std::to_string(w.fresh++));
         benchmark::DoNotOptimize(w.manager->MakePointer(TypeKind::Pointer, c));
@@ -116,14 +117,14 @@ void BM_MakeNew(benchmark::State& state) {
     state.counters["types"] = static_cast<double>(w.manager->GetTypeCount());
 }
 
-#define SIZES Arg(1000)->Arg(100000)
+#define SIZES Arg(1000)->Arg(10000)->Arg(100000)
 BENCHMARK(BM_MakePointer_Hot)->SIZES;
 BENCHMARK(BM_MakeModified_Hot)->SIZES;
 BENCHMARK(BM_MakeCSU_Hot)->SIZES;
 BENCHMARK(BM_MakePointer_Spread)->SIZES;
 BENCHMARK(BM_MakeModified_Spread)->SIZES;
 BENCHMARK(BM_MakeCSU_Spread)->SIZES;
-BENCHMARK(BM_MakeNew)->SIZES;
+BENCHMARK(BM_MakeNew)->SIZES->Iterations(10000);
 
 }  // namespace
 

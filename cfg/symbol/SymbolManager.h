@@ -25,18 +25,18 @@ public:
     // the internal error ("Unexpected variable kind", false).
     virtual Symbol* MakeVariable(std::string_view name, SymbolKind kind, Type* type,
                                  Symbol* context) = 0;
-    // Kind Field (3) of `ownerType`.
+    // Kind Field (3) of `ownerType`; the field's context is the owner's name symbol.
     virtual Symbol* MakeField(Type* ownerType, Type* type, std::string_view name,
                               std::uint64_t memberValue, std::uint64_t fieldValue2 = 0,
                               std::uint64_t fieldValue3 = 0) = 0;
-    // Kinds Member1 (4) and Member2 (5).
+    // Kinds Member1 (4) and Member2 (5); any other kind is an internal error.
     virtual Symbol* MakeMember(SymbolKind kind, std::string_view name,
                                std::uint64_t memberValue) = 0;
 
     // The first symbol entered under `name` in the partition of `kind`, or null.
     virtual Symbol* Find(std::string_view name, SymbolKind kind) const = 0;
 
-    // Setters.
+    // Setters. A null symbol is the internal error "symbol".
     virtual void SetFunctionKind(Symbol* symbol, std::uint32_t functionKind) = 0;
     // A target with any kind but Override is an internal error. Setting kind 3 keeps an
     // already recorded non-zero kind. Returns the kind now recorded.

@@ -70,6 +70,7 @@ public:
     virtual Type* MakeModified(Type* type, bool isConst, bool isVolatile) = 0;
     virtual Type* MakeArray(Type* element, std::int64_t count) = 0;
     virtual Type* MakeEnum(std::string_view name, Type* underlying) = 0;
+    // A null type is an internal error.
     virtual Type* MakeAlias(std::string_view name, Type* type) = 0;
     // Sets the alias mark; the lists are the template argument lists of the alias.
     virtual Type* MakeAlias(std::string_view name, Type* type, std::span<Type* const> list1,
@@ -82,11 +83,13 @@ public:
     // kind is Class, Struct, Union or Interface.
     virtual Type* MakeCSU(TypeKind kind, std::string_view name) = 0;
 
-    // Class-body editing on a Csu type.
+    // Class-body editing on a Csu type; through a Modifier or Alias over one the
+    // class itself is edited. A null or non-Csu type is an internal error
+    // ("type", "type->IsCsu()"), so is a null field symbol ("field").
     virtual void AddBaseClass(Type* type, Symbol* baseSymbol) = 0;
     virtual void AddMethod(Type* type, Symbol* methodSymbol) = 0;
     virtual void SetMethodsKnown(Type* type, bool known) = 0;
-    virtual void AddField(Type* type, Symbol* fieldSymbol) = 0;
+    virtual void AddField(Type* type, Symbol* field) = 0;
     virtual void SetFieldsKnown(Type* type, bool known) = 0;
     virtual void SetSize(Type* type, std::uint64_t size) = 0;
     virtual void SetQualifier(Type* type, Symbol* qualifier) = 0;
