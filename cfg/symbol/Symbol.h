@@ -48,38 +48,40 @@ struct SymbolRecord {
 // manager (same arguments, same Symbol*) and live as long as it.
 class Symbol {
 public:
-    explicit Symbol(std::unique_ptr<SymbolRecord> record) : record_(std::move(record)) {}
+    // The record is held in the handle itself (one allocation per symbol).
+    explicit Symbol(SymbolRecord record) : record_(std::move(record)) {}
+    explicit Symbol(std::unique_ptr<SymbolRecord> record) : record_(std::move(*record)) {}
     Symbol(const Symbol&) = delete;
     Symbol& operator=(const Symbol&) = delete;
 
-    SymbolKind GetKind() const { return record_->kind; }
-    Type* GetType() const { return record_->type; }
-    std::string_view GetName() const { return record_->name; }
-    std::string_view GetDisplayName() const { return record_->displayName; }
-    Symbol* GetContext() const { return record_->context; }
-    bool IsFunction() const { return record_->kind == SymbolKind::Function; }
-    bool IsTypeName() const { return record_->kind == SymbolKind::TypeName; }
-    bool IsGlobalVariable() const { return record_->kind == SymbolKind::GlobalVariable; }
-    bool IsField() const { return record_->kind == SymbolKind::Field; }
-    bool IsParameter() const { return record_->kind == SymbolKind::Parameter; }
-    bool IsReturn() const { return record_->kind == SymbolKind::Return; }
-    bool IsLocal() const { return record_->kind == SymbolKind::Local; }
-    bool IsTemporary() const { return record_->kind == SymbolKind::Temporary; }
-    std::uint32_t GetFunctionKind() const { return record_->functionKind; }
-    VirtualKind GetVirtualKind() const { return record_->virtualKind; }
-    Symbol* GetOverrideTarget() const { return record_->overrideTarget; }
-    std::uint64_t GetMemberValue() const { return record_->memberValue; }
-    std::uint64_t GetExtraWord() const { return record_->extraWord; }
-    std::uint32_t GetExtraNumber() const { return record_->extraNumber; }
-    Utility::CheckedSpan<Annotation> GetAnnotations() const { return record_->annotations; }
-    SymbolManager* GetOwner() const { return record_->owner; }
+    SymbolKind GetKind() const { return record_.kind; }
+    Type* GetType() const { return record_.type; }
+    std::string_view GetName() const { return record_.name; }
+    std::string_view GetDisplayName() const { return record_.displayName; }
+    Symbol* GetContext() const { return record_.context; }
+    bool IsFunction() const { return record_.kind == SymbolKind::Function; }
+    bool IsTypeName() const { return record_.kind == SymbolKind::TypeName; }
+    bool IsGlobalVariable() const { return record_.kind == SymbolKind::GlobalVariable; }
+    bool IsField() const { return record_.kind == SymbolKind::Field; }
+    bool IsParameter() const { return record_.kind == SymbolKind::Parameter; }
+    bool IsReturn() const { return record_.kind == SymbolKind::Return; }
+    bool IsLocal() const { return record_.kind == SymbolKind::Local; }
+    bool IsTemporary() const { return record_.kind == SymbolKind::Temporary; }
+    std::uint32_t GetFunctionKind() const { return record_.functionKind; }
+    VirtualKind GetVirtualKind() const { return record_.virtualKind; }
+    Symbol* GetOverrideTarget() const { return record_.overrideTarget; }
+    std::uint64_t GetMemberValue() const { return record_.memberValue; }
+    std::uint64_t GetExtraWord() const { return record_.extraWord; }
+    std::uint32_t GetExtraNumber() const { return record_.extraNumber; }
+    Utility::CheckedSpan<Annotation> GetAnnotations() const { return record_.annotations; }
+    SymbolManager* GetOwner() const { return record_.owner; }
 
-    const SymbolRecord& Record() const { return *record_; }
+    const SymbolRecord& Record() const { return record_; }
     // For symbol managers and stored-symbol readers only.
-    SymbolRecord& MutableRecord() { return *record_; }
+    SymbolRecord& MutableRecord() { return record_; }
 
 private:
-    std::unique_ptr<SymbolRecord> record_;
+    SymbolRecord record_;
 };
 
 // The display name of `name` (rules: "#static#", "#init#", script prefixes,

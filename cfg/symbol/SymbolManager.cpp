@@ -169,8 +169,7 @@ private:
         if (auto it = set_.find(key); it != set_.end()) {
             return *it;
         }
-        auto record = std::make_unique<SymbolRecord>();
-        SymbolRecord& r = *record;
+        SymbolRecord r;
         r.kind = key.kind;
         r.name = key.name;
         r.displayName = MakeDisplayName(r.name, key.kind == SymbolKind::GlobalVariable);
@@ -182,7 +181,7 @@ private:
         r.memberValue = key.memberValue;
         r.fieldValue2 = key.fieldValue2;
         r.fieldValue3 = key.fieldValue3;
-        auto owned = std::make_unique<Symbol>(std::move(record));
+        auto owned = std::make_unique<Symbol>(std::move(r));
         Symbol* symbol = owned.get();
         symbols_.push_back(std::move(owned));
         set_.insert(symbol);

@@ -42,60 +42,60 @@ int Sign(std::uint64_t a, std::uint64_t b) {
 
 const Type* Type::FirstNonWrapper() const {
     const Type* t = this;
-    while (IsWrapper(t) && t->record_->underlying != nullptr) {
-        t = t->record_->underlying;
+    while (IsWrapper(t) && t->record_.underlying != nullptr) {
+        t = t->record_.underlying;
     }
     return t;
 }
 
 Type* Type::GetPointee() const {
-    return FirstNonWrapper()->record_->underlying;
+    return FirstNonWrapper()->record_.underlying;
 }
 
 Type* Type::GetElementType() const {
-    return FirstNonWrapper()->record_->underlying;
+    return FirstNonWrapper()->record_.underlying;
 }
 
 Type* Type::GetModifiedType() const {
-    return StripAliasRecords(this)->record_->underlying;
+    return StripAliasRecords(this)->record_.underlying;
 }
 
 Type* Type::GetAliasedType() const {
-    return StripModifierRecords(this)->record_->underlying;
+    return StripModifierRecords(this)->record_.underlying;
 }
 
 Type* Type::GetThisType() const {
-    if (record_->resolvedKind != TypeKind::Method) {
+    if (record_.resolvedKind != TypeKind::Method) {
         return nullptr;
     }
     // Wrappers over a method type do not carry its parameter list: read the method's own.
-    const std::vector<Type*>& parameterTypes = FirstNonWrapper()->record_->parameterTypes;
+    const std::vector<Type*>& parameterTypes = FirstNonWrapper()->record_.parameterTypes;
     RUK_ASSERT(!parameterTypes.empty());
     return parameterTypes.front();
 }
 
 Utility::CheckedSpan<Symbol*> Type::GetBaseClasses() const {
-    return FirstNonWrapper()->record_->baseClasses;
+    return FirstNonWrapper()->record_.baseClasses;
 }
 
 Utility::CheckedSpan<Symbol*> Type::GetMethods() const {
-    return FirstNonWrapper()->record_->methods;
+    return FirstNonWrapper()->record_.methods;
 }
 
 Utility::CheckedSpan<Symbol*> Type::GetFields() const {
-    return FirstNonWrapper()->record_->fields;
+    return FirstNonWrapper()->record_.fields;
 }
 
 Symbol* Type::GetQualifier() const {
-    return FirstNonWrapper()->record_->qualifier;
+    return FirstNonWrapper()->record_.qualifier;
 }
 
 bool Type::AreMethodsKnown() const {
-    return FirstNonWrapper()->record_->methodsKnown;
+    return FirstNonWrapper()->record_.methodsKnown;
 }
 
 bool Type::AreFieldsKnown() const {
-    return FirstNonWrapper()->record_->fieldsKnown;
+    return FirstNonWrapper()->record_.fieldsKnown;
 }
 
 namespace {
@@ -116,7 +116,7 @@ Symbol* FindOwnMember(const TypeRecord& r, std::string_view name) {
 }  // namespace
 
 Symbol* Type::FindMember(std::string_view name) const {
-    const TypeRecord& own = *FirstNonWrapper()->record_;
+    const TypeRecord& own = FirstNonWrapper()->record_;
     if (Symbol* found = FindOwnMember(own, name); found != nullptr || own.baseClasses.empty()) {
         return found;
     }
@@ -130,7 +130,7 @@ Symbol* Type::FindMember(std::string_view name) const {
         if (!visited.insert(t).second) {
             continue;
         }
-        const TypeRecord& r = *t->record_;
+        const TypeRecord& r = t->record_;
         if (Symbol* found = FindOwnMember(r, name); found != nullptr) {
             return found;
         }
@@ -162,30 +162,30 @@ const Type* Type::SkipModifiers() const {
     const Type* runStart = nullptr;
     for (;;) {
         bool sawModifiers = false;
-        while (t->GetKind() == TypeKind::Modifier && t->record_->underlying != nullptr) {
-            t = t->record_->underlying;
+        while (t->GetKind() == TypeKind::Modifier && t->record_.underlying != nullptr) {
+            t = t->record_.underlying;
             sawModifiers = true;
         }
-        if (t->GetKind() != TypeKind::Alias || t->record_->underlying == nullptr) {
+        if (t->GetKind() != TypeKind::Alias || t->record_.underlying == nullptr) {
             return runStart == nullptr || sawModifiers ? t : runStart;
         }
         if (runStart == nullptr || sawModifiers) {
             runStart = t;
         }
-        t = t->record_->underlying;
+        t = t->record_.underlying;
     }
 }
 
 const Type* Type::SkipAliases() const {
     const Type* t = this;
     for (;;) {
-        if (t->record_->underlying == nullptr) {
+        if (t->record_.underlying == nullptr) {
             return t;
         }
         if (t->GetKind() == TypeKind::Alias) {
-            t = t->record_->underlying;
+            t = t->record_.underlying;
         } else if (t->GetKind() == TypeKind::Modifier && t->HasAliasBeneathModifiers()) {
-            t = t->record_->underlying;
+            t = t->record_.underlying;
         } else {
             return t;
         }

@@ -56,25 +56,28 @@ struct TypeRecord {
 // stays valid for the life of its manager. A null Type* means "no type".
 class Type {
 public:
-    explicit Type(std::unique_ptr<TypeRecord> record) : record_(std::move(record)) {}
+    // The record is held in the handle itself: one allocation per type, and
+    // queries read it without a further indirection.
+    explicit Type(TypeRecord record) : record_(std::move(record)) {}
+    explicit Type(std::unique_ptr<TypeRecord> record) : record_(std::move(*record)) {}
     Type(const Type&) = delete;
     Type& operator=(const Type&) = delete;
 
     // Field reads of this record (wrappers are not looked through).
-    TypeKind GetKind() const { return record_->kind; }
-    TypeKind GetResolvedKind() const { return record_->resolvedKind; }
-    Symbol* GetSymbol() const { return record_->nameSymbol; }
-    std::string_view GetName() const { return record_->displayName; }
+    TypeKind GetKind() const { return record_.kind; }
+    TypeKind GetResolvedKind() const { return record_.resolvedKind; }
+    Symbol* GetSymbol() const { return record_.nameSymbol; }
+    std::string_view GetName() const { return record_.displayName; }
     // The display name without a bracketed qualifier suffix.
     std::string_view GetBaseName() const {
-        return std::string_view(record_->displayName).substr(0, record_->baseNameLength);
+        return std::string_view(record_.displayName).substr(0, record_.baseNameLength);
     }
-    std::uint64_t GetSize() const { return record_->size; }
-    bool IsUnsigned() const { return record_->isUnsigned; }
-    bool IsConst() const { return record_->isConst; }
-    bool IsVolatile() const { return record_->isVolatile; }
-    std::int64_t GetElementCount() const { return record_->elementCount; }
-    bool HasAliasMark() const { return record_->aliasMark; }
+    std::uint64_t GetSize() const { return record_.size; }
+    bool IsUnsigned() const { return record_.isUnsigned; }
+    bool IsConst() const { return record_.isConst; }
+    bool IsVolatile() const { return record_.isVolatile; }
+    std::int64_t GetElementCount() const { return record_.elementCount; }
+    bool HasAliasMark() const { return record_.aliasMark; }
 
     // Kind tests on the resolved kind (Modifier and Alias records answer as
     // the kind they wrap).
@@ -84,7 +87,7 @@ public:
     bool IsChar() const { return Resolved(TypeKind::Char); }
     bool IsInt() const { return Resolved(TypeKind::Int); }
     bool IsIntegral() const {
-        auto k = record_->resolvedKind;
+        auto k = record_.resolvedKind;
         return k == TypeKind::Bool || k == TypeKind::Char || k == TypeKind::Int;
     }
     bool IsFloat() const { return Resolved(TypeKind::Float); }
@@ -98,7 +101,7 @@ public:
     bool IsStruct() const { return Resolved(TypeKind::Struct); }
     bool IsUnion() const { return Resolved(TypeKind::Union); }
     bool IsInterface() const { return Resolved(TypeKind::Interface); }
-    bool IsCsu() const { return IsCsuKind(record_->resolvedKind); }
+    bool IsCsu() const { return IsCsuKind(record_.resolvedKind); }
     bool IsEnum() const { return Resolved(TypeKind::Enum); }
     bool IsArray() const { return Resolved(TypeKind::Array); }
     bool IsPointerToDataMember() const { return Resolved(TypeKind::PointerToDataMember); }
@@ -109,8 +112,8 @@ public:
     Type* GetElementType() const;   // arrays
     Type* GetModifiedType() const;  // steps through Alias records only
     Type* GetAliasedType() const;   // steps through Modifier records only
-    Type* GetReturnType() const { return record_->returnType; }
-    Utility::CheckedSpan<Type*> GetParameterTypes() const { return record_->parameterTypes; }
+    Type* GetReturnType() const { return record_.returnType; }
+    Utility::CheckedSpan<Type*> GetParameterTypes() const { return record_.parameterTypes; }
     // The this-pointer type of a Method (first parameter); null for anything else.
     // A Method type without parameters is an internal error.
     Type* GetThisType() const;
@@ -134,17 +137,17 @@ public:
     // Follow Modifier records; true if the first other record is an Alias.
     bool HasAliasBeneathModifiers() const;
 
-    const TypeRecord& Record() const { return *record_; }
+    const TypeRecord& Record() const { return record_; }
     // For the TypeManager and stored-type readers only.
-    TypeRecord& MutableRecord() { return *record_; }
+    TypeRecord& MutableRecord() { return record_; }
 
     // The first record that is neither Modifier nor Alias (this one if it is neither).
     const Type* FirstNonWrapper() const;
 
 private:
-    bool Resolved(TypeKind k) const { return record_->resolvedKind == k; }
+    bool Resolved(TypeKind k) const { return record_.resolvedKind == k; }
 
-    std::unique_ptr<TypeRecord> record_;
+    TypeRecord record_;
 };
 
 // Total structural order; negative, 0 or positive.

@@ -311,8 +311,8 @@ private:
         if (auto it = set_.find(HashedTypeKey{key, hash}); it != set_.end()) {
             return it->type;
         }
-        auto record = std::make_unique<TypeRecord>();
-        Fill(*record, key);
+        TypeRecord record;
+        Fill(record, key);
         owned_.push_back(std::make_unique<Type>(std::move(record)));
         Type* type = owned_.back().get();
         try {
