@@ -33,7 +33,10 @@ struct LoopInfo {
 // Utility::RukException with the condition's text.
 class Cfg : public Utility::C_ReferenceCounted<Utility::ReferenceCounted> {
 public:
-    // Use CfgManager::CreateCfg. Takes references on the managers.
+    // An empty graph (no nodes) for the function of that name, whose symbol is
+    // found or made through the type manager's symbol manager. Null managers are
+    // replaced by new ones. Takes references on the managers. Builders use
+    // CfgManager::CreateCfg, which also adds the entry and exits.
     Cfg(ExpressionManager* expressionManager, TypeManager* typeManager,
         SuppressionManager* suppressionManager, LocationManager* locationManager,
         std::string_view functionName);
@@ -60,7 +63,9 @@ public:
     SuppressionManager* GetSuppressionManager() const { return suppressionManager_; }
     LocationManager* GetLocationManager() const { return locationManager_; }
 
-    // Predecessors of node `id` (built on first use, then kept in step).
+    // Predecessors of node `id` (built on first use, then kept in step): one
+    // entry per edge from a node of this graph. The reference stays valid until
+    // the next node is added. An id beyond the nodes: "id < nodes.size()".
     const std::vector<CfgNode*>& GetPredecessors(std::uint64_t id);
 
     // Gives the function its type, once: replaces the symbol with the symbol of the
@@ -78,37 +83,62 @@ public:
     void SetInTry(bool inTry) { inTry_ = inTry; }
     bool IsInTry() const { return inTry_; }
 
-    // Edge editing; all keep predecessor lists in step.
+    // Edge editing; all keep predecessor lists in step and drop the analysis
+    // caches. `from` must belong to this graph.
     void SetSuccessor(CfgNode* from, std::size_t index, CfgNode* to);
     void InsertOnEdge(CfgNode* from, std::size_t index, CfgNode* onEdge);
     void Bypass(CfgNode* from, std::size_t index, CfgNode* to, CfgNode* mid);
     void RemoveNode(CfgNode* base);
     void ReplaceNode(CfgNode* originalNode, CfgNode* newNode);
-    // Switch building: appends one successor slot and its case label.
+    // Switch building: appends one successor slot and its case label. The first
+    // slot added is the default and takes no label (caseLabel null).
     void AddSwitchCase(CfgNode* switchNode, CfgNode* target, Expression* caseLabel);
 
     // Adds a node made by a factory: id = current size, in-try flag, location and
-    // suppression stamped; caches dropped. Takes ownership.
+    // suppression stamped; caches dropped. Takes ownership. A second Entry, Exit
+    // or ExceptionExit is an internal error.
     CfgNode* AddNode(std::unique_ptr<CfgNode> node);
+    // Makes room for `count` more nodes, so that as many AddNode calls cannot
+    // fail for lack of memory.
+    void ReserveNodes(std::size_t count);
+    // Destroys the last `count` nodes, which nothing outside them may point at
+    // (undoes a partly made call triple).
+    void DiscardLastNodes(std::size_t count);
 
     // Checks every invariant (ids, single entry/exits, call triples, declarations,
     // predecessor lists); raises RukException on the first violation.
     void Validate();
 
-    // Ordering, loops and dumps.
+    // Loop nesting (cached until the graph changes). ComputeLoops always runs
+    // the analysis and returns whether any loop head exists; with
+    // `withLoopSuccessors` it also records what GetLoopBody and
+    // GetLoopSuccessors answer from. The other queries run it when nothing is
+    // cached. Returned references stay valid until the graph changes.
     bool ComputeLoops(bool withLoopSuccessors);
+    // An id beyond the nodes raises std::out_of_range.
     LoopInfo GetLoopInfo(std::uint64_t id);
+    // The nodes outside the loop of `head` that its body leads to, in depth-first
+    // order; empty for a node that heads no loop. After an analysis without loop
+    // successors: internal error "loopSuccs != NULL".
     const std::vector<CfgNode*>& GetLoopSuccessors(CfgNode* head);
+    // Every node of the loop headed by `id`, the head and inner loops included.
+    // `id` must head a loop ("(*isLoopHead)[id]").
     const std::set<CfgNode*>& GetLoopBody(std::uint64_t id);
+    // Whether a loop is entered other than through its head.
     bool IsIrreducible();
-    void EnsureTopoIds();
-    void ComputeTopoIds();
-    void RecomputeTopoIds();
+    // Topological numbers: 1-based reverse postorder of an iterative
+    // depth-first walk from the entry; unreached nodes keep their number.
+    void EnsureTopoIds();     // numbers only when the entry's number is 0
+    void ComputeTopoIds();    // last slot walked first; entry must be unnumbered
+    void RecomputeTopoIds();  // slot 0 walked first; renumbers
+    // Dot language (dotMode) or a labelled listing; the text dump; a one-line
+    // description. Expressions are written with the debug printer.
     void WriteDot(std::ostream& out, bool dotMode);
     void WriteText(std::ostream& out);
     std::string DescribeNode(const CfgNode* node) const;
 
-    // Drops the ordering and loop caches (done whenever a node is added).
+    // Drops the ordering and loop caches (done whenever a node is added or an
+    // edge changes).
     void InvalidateAnalyses();
     // Drops the predecessor lists (rebuilt on demand).
     void InvalidatePredecessors();
@@ -125,11 +155,14 @@ public:
     std::uint64_t callCounter_ = 0;
     bool typeSet_ = false;
 
+    // The analysis caches; defined inside the graph component.
+    struct LoopAnalysis;
+
 protected:
     ~Cfg() override;
 
 private:
-    struct LoopAnalysis;
+    void BuildPredecessors();
 
     ExpressionManager* expressionManager_ = nullptr;
     TypeManager* typeManager_ = nullptr;

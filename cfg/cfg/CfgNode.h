@@ -107,22 +107,23 @@ public:
     std::uint64_t GetCallNumber() const { return callNumber_; }
     const std::vector<CallArgument>& GetArguments() const { return arguments_; }
 
+    // What the graph walks read sits together at the start of the node.
     CfgNodeKind kind_;
+    std::uint8_t flags_ = 0;
     Cfg* cfg_;
     std::uint64_t id_ = 0;
     std::uint64_t topoId_ = 0;
-    std::uint8_t flags_ = 0;
+    std::vector<CfgNode*> successors_;
+    CfgNode* callNode_ = nullptr;
     std::string text_;
     const Suppression* suppression_ = nullptr;
     const Location* location_ = nullptr;
-    std::vector<CfgNode*> successors_;
     std::vector<Condition> preconditions_;
     std::vector<Condition> postconditions_;
     std::vector<Condition> failurePostconditions_;
     std::vector<Expression*> expressions_;
     std::vector<Symbol*> operands_;
     Type* thrownType_ = nullptr;
-    CfgNode* callNode_ = nullptr;
     std::uint32_t callKind_ = 0;
     std::uint64_t callNumber_ = 0;
     Expression* functionExpression_ = nullptr;

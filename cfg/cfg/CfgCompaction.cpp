@@ -1,0 +1,126 @@
+#include "cfg/cfg/CfgCompaction.h"
+
+#include <vector>
+
+#include "cfg/cfg/Cfg.h"
+#include "cfg/cfg/CfgSuccessorLists.h"
+#include "utility/Assert.h"
+
+namespace Qor::IR {
+
+namespace {
+
+constexpr std::uint32_t kNone = SuccessorLists::kNone;
+
+// Works out every node's new id with one walk over the successor arrays, then
+// moves the nodes there in one pass. The ids are those that placing each node
+// reached by the walk at the next free id (exchanging it with the node there)
+// would give.
+class Compactor {
+public:
+    explicit Compactor(Cfg& cfg) : cfg_(cfg), nodes_(cfg.nodes_) {}
+
+    std::size_t Run() {
+        cfg_.InvalidatePredecessors();
+        cfg_.InvalidateAnalyses();
+        CfgNode* entry = cfg_.GetEntry();
+        RUK_ASSERT(entry != NULL);
+        RUK_ASSERT(IsNodeOf(cfg_, entry));
+        successors_ = CollectSuccessors(cfg_);
+        newId_.assign(nodes_.size(), kNone);
+
+        Place(entry);
+        for (CfgNode* exit : {cfg_.GetExit(), cfg_.GetExceptionExit()}) {
+            if (exit != nullptr && IsNodeOf(cfg_, exit)) {
+                Place(exit);
+            }
+        }
+        std::vector<std::uint32_t> stack{Id(entry)};
+        while (!stack.empty()) {
+            std::uint32_t node = stack.back();
+            stack.pop_back();
+            for (std::uint32_t successor : successors_.Of(node)) {
+                if (Visited(successor)) {
+                    continue;
+                }
+                // A call moves with its return and unwind nodes. Reaching one of
+                // those first (an edge into it from elsewhere) moves the whole
+                // triple too, so compaction never separates a triple or keeps a
+                // node whose call it destroys.
+                CfgNode* call = TripleCallOf(nodes_[successor]);
+                if (call != nullptr) {
+                    CfgNode* returnNode = call->GetReturnNode();
+                    CfgNode* unwindNode = call->GetUnwindNode();
+                    RUK_ASSERT(IsNodeOf(cfg_, returnNode));
+                    RUK_ASSERT(IsNodeOf(cfg_, unwindNode));
+                    Place(call);
+                    Place(returnNode);
+                    Place(unwindNode);
+                    stack.push_back(Id(returnNode));
+                    stack.push_back(Id(unwindNode));
+                } else {
+                    Place(nodes_[successor]);
+                    stack.push_back(successor);
+                }
+            }
+        }
+
+        std::vector<CfgNode*> kept(next_, nullptr);
+        std::size_t removed = 0;
+        for (std::size_t id = 0; id < nodes_.size(); ++id) {
+            CfgNode* node = nodes_[id];
+            if (newId_[id] == kNone) {
+                delete node;
+                ++removed;
+                continue;
+            }
+            node->id_ = newId_[id];
+            kept[newId_[id]] = node;
+        }
+        nodes_.swap(kept);
+        return removed;
+    }
+
+private:
+    static std::uint32_t Id(const CfgNode* node) {
+        return static_cast<std::uint32_t>(node->GetId());
+    }
+    bool Visited(std::uint32_t id) const { return newId_[id] != kNone; }
+    bool Visited(const CfgNode* node) const { return Visited(Id(node)); }
+
+    // The call that `node` moves with: itself for a call, its call for a
+    // return or unwind node that has one in this graph; else null.
+    CfgNode* TripleCallOf(CfgNode* node) const {
+        if (node->IsCall()) {
+            return node;
+        }
+        if (!node->IsCallReturn() && !node->IsCallUnwind()) {
+            return nullptr;
+        }
+        CfgNode* call = node->GetCallNode();
+        if (call == nullptr || !call->IsCall() || !IsNodeOf(cfg_, call) ||
+            call->GetSuccessorCount() < 2) {
+            return nullptr;
+        }
+        return call;
+    }
+
+    void Place(const CfgNode* node) {
+        RUK_ASSERT(!Visited(node));
+        newId_[Id(node)] = next_++;
+    }
+
+    Cfg& cfg_;
+    std::vector<CfgNode*>& nodes_;
+    SuccessorLists successors_;
+    std::vector<std::uint32_t> newId_;  // per current id
+    std::uint32_t next_ = 0;
+};
+
+}  // namespace
+
+std::size_t CompactCfg(Cfg& cfg) {
+    return Compactor(cfg).Run();
+}
+
+}  // namespace Qor::IR
