@@ -177,13 +177,18 @@ CfgNode* Cfg::AddNode(std::unique_ptr<CfgNode> node) {
 
 void Cfg::DiscardLastNodes(std::size_t count) {
     RUK_ASSERT(count <= nodes_.size());
-    for (; count > 0; --count) {
-        CfgNode* node = nodes_.back();
+    const std::size_t first = nodes_.size() - count;
+    // Take every edge out first: the nodes may point at each other.
+    for (std::size_t id = first; id < nodes_.size(); ++id) {
+        CfgNode* node = nodes_[id];
         for (std::size_t slot = 0; slot < node->successors_.size(); ++slot) {
             if (node->successors_[slot] != nullptr) {
                 SetSuccessor(node, slot, nullptr);
             }
         }
+    }
+    for (std::size_t id = first; id < nodes_.size(); ++id) {
+        CfgNode* node = nodes_[id];
         if (node == entry_) {
             entry_ = nullptr;
         } else if (node == exit_) {
@@ -191,11 +196,11 @@ void Cfg::DiscardLastNodes(std::size_t count) {
         } else if (node == exceptionExit_) {
             exceptionExit_ = nullptr;
         }
-        nodes_.pop_back();
-        if (predecessorsValid_) {
-            nodePredecessors_.pop_back();
-        }
         delete node;
+    }
+    nodes_.resize(first);
+    if (predecessorsValid_) {
+        nodePredecessors_.resize(first);
     }
     InvalidateAnalyses();
 }

@@ -54,6 +54,7 @@ namespace {
 TEST(CallTripleFailureTest, AFailedCallLeavesTheGraphAsItWas) {
     for (bool withPredecessors : {false, true}) {
         bool succeeded = false;
+        int failures = 0;
         for (long failAt = 0; !succeeded && failAt < 100; ++failAt) {
             Testing::GraphBuilder g;
             Symbol* target = g.Function("g");
@@ -72,6 +73,7 @@ TEST(CallTripleFailureTest, AFailedCallLeavesTheGraphAsItWas) {
                 EXPECT_EQ(g.Graph().GetNodeCount(), 7u);
             } catch (const std::bad_alloc&) {
                 allocationsUntilFailure = -1;
+                ++failures;
                 EXPECT_EQ(g.Graph().GetNodeCount(), 4u) << "failing allocation " << failAt;
                 EXPECT_EQ(g.Graph().callCounter_, 0u);
             }
@@ -82,6 +84,7 @@ TEST(CallTripleFailureTest, AFailedCallLeavesTheGraphAsItWas) {
             g.Graph().Validate();
         }
         EXPECT_TRUE(succeeded);
+        EXPECT_GE(failures, 6);  // three nodes and their successor slots at least
     }
 }
 
