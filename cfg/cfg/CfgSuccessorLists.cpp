@@ -5,24 +5,6 @@
 
 namespace Qor::IR {
 
-bool IsNodeOf(const Cfg& cfg, const CfgNode* node) {
-    const std::vector<CfgNode*>& nodes = cfg.GetNodes();
-    return node != nullptr && node->GetCfg() == &cfg && node->GetId() < nodes.size() &&
-           nodes[node->GetId()] == node;
-}
-
-namespace {
-
-inline void Prefetch(const void* address) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
-
-}  // namespace
-
 SuccessorLists CollectSuccessors(const Cfg& cfg) {
     const std::vector<CfgNode*>& nodes = cfg.GetNodes();
     RUK_ASSERT(nodes.size() < SuccessorLists::kNone);
@@ -31,14 +13,12 @@ SuccessorLists CollectSuccessors(const Cfg& cfg) {
     lists.targets.reserve(nodes.size() + nodes.size() / 2);
     // The nodes are read one after another, but each read waits for memory on
     // large graphs: ask for the nodes, and then their successor arrays, ahead.
-    constexpr std::size_t kNodeAhead = 16;
-    constexpr std::size_t kArrayAhead = 8;
     for (std::size_t id = 0; id < nodes.size(); ++id) {
-        if (id + kNodeAhead < nodes.size()) {
-            Prefetch(nodes[id + kNodeAhead]);
+        if (id + kPrefetchNodesAhead < nodes.size()) {
+            Prefetch(nodes[id + kPrefetchNodesAhead]);
         }
-        if (id + kArrayAhead < nodes.size()) {
-            Prefetch(nodes[id + kArrayAhead]->successors_.data());
+        if (id + kPrefetchTargetsAhead < nodes.size()) {
+            Prefetch(nodes[id + kPrefetchTargetsAhead]->successors_.data());
         }
         lists.start[id] = static_cast<std::uint32_t>(lists.targets.size());
         for (const CfgNode* successor : nodes[id]->successors_) {

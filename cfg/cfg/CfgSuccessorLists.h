@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "cfg/cfg/Cfg.h"
 #include "utility/CheckedSpan.h"
 
 namespace Qor::IR {
-
-class Cfg;
-class CfgNode;
 
 struct SuccessorLists {
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -32,6 +30,31 @@ struct SuccessorLists {
 SuccessorLists CollectSuccessors(const Cfg& cfg);
 
 // Whether `node` is a node of `cfg` (held at its id).
-bool IsNodeOf(const Cfg& cfg, const CfgNode* node);
+inline bool IsNodeOf(const Cfg& cfg, const CfgNode* node) {
+    const std::vector<CfgNode*>& nodes = cfg.GetNodes();
+    return node != nullptr && node->GetCfg() == &cfg && node->GetId() < nodes.size() &&
+           nodes[node->GetId()] == node;
+}
+
+// Asks for the memory at `address` ahead of its use (a hint; never faults).
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+inline void PrefetchForWrite(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
+}
+
+// How many nodes ahead the walks over all nodes ask for a node, and for what
+// it points at: far enough to cover a memory access on large graphs.
+constexpr std::size_t kPrefetchNodesAhead = 48;
+constexpr std::size_t kPrefetchTargetsAhead = 24;
 
 }  // namespace Qor::IR

@@ -61,9 +61,12 @@ void NumberNodes(Cfg& cfg, bool reversed) {
     }
 
     const std::vector<CfgNode*>& nodes = cfg.GetNodes();
-    std::uint64_t topoId = 0;
-    for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
-        nodes[*it]->topoId_ = ++topoId;
+    const std::size_t count = finished.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + kPrefetchNodesAhead < count) {
+            PrefetchForWrite(nodes[finished[count - 1 - k - kPrefetchNodesAhead]]);
+        }
+        nodes[finished[count - 1 - k]]->topoId_ = k + 1;
     }
 }
 
