@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/findings/CommentSuppressions.h"
+
+namespace Qor::Host {
+
+struct Finding;
+
+// The analysed source files as the host reads them back for what findings
+// need of their text: suppression comments and the line a finding is on.
+// Each file is read once, when first asked for; a file that cannot be read
+// counts as empty. Not for concurrent use.
+class SourceFiles {
+public:
+    explicit SourceFiles(CommentSuppressions::NameResolver resolve)
+        : resolve_(std::move(resolve)) {}
+
+    // The text of line `line` (from 1) without its line end, or empty.
+    std::string_view GetLine(const std::string& path, std::uint64_t line);
+    const CommentSuppressions& GetSuppressions(const std::string& path);
+
+private:
+    struct File {
+        std::string text;
+        std::vector<std::string_view> lines;
+        std::unique_ptr<CommentSuppressions> suppressions;
+    };
+    File& Load(const std::string& path);
+
+    CommentSuppressions::NameResolver resolve_;
+    std::map<std::string, File> files_;
+};
+
+// Removes the findings that a suppression comment in their file covers and
+// returns how many were removed.
+std::size_t RemoveCommentSuppressed(std::vector<Finding>& findings, SourceFiles& sources);
+
+}  // namespace Qor::Host
