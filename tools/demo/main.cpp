@@ -1,7 +1,8 @@
 // sentrel-demo: a small host for the plug-in. Loads libombrix.so (beside the
 // executable's ../lib, or the path given as the only argument), registers its
-// extensions, shows their names and rule mappings and the plug-in's defect
-// catalogue, then withdraws the extensions again.
+// extensions and shows their names and rule mappings, runs them over the IR of
+// a bundled example and prints the defects they report, shows the plug-in's
+// defect catalogue, then withdraws the extensions again.
 #include <unistd.h>
 
 #include <climits>
@@ -10,10 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "cfg/cfg/CfgNode.h"
+#include "cfg/cfg/Location.h"
 #include "host/DefectCatalogue.h"
+#include "host/DefectCollector.h"
+#include "host/FormalAnnotationSource.h"
+#include "host/FunctionRunner.h"
 #include "host/HostRegistry.h"
 #include "host/PluginLibrary.h"
 #include "qorx/AnalysisExtension.h"
+#include "tools/demo/DemoProgram.h"
 #include "utility/WideString.h"
 
 namespace {
@@ -54,6 +61,32 @@ void ShowExtensions(const Qor::Host::HostRegistry& registry) {
     }
 }
 
+// Runs the registered extensions over every function of the example and
+// prints what they report, as "file:line:column: id message [extension]".
+void CheckExample(const Qor::Host::HostRegistry& registry) {
+    std::printf("Example (demo.cpp):\n%s\n", Qor::Demo::kDemoSource);
+    Qor::Demo::DemoProgram program = Qor::Demo::BuildDemoProgram();
+    Qor::Host::DefectCollector collector;
+    for (const auto& cfg : program.functions) {
+        Qor::Host::FormalAnnotationSource annotations(*cfg);
+        Qor::Host::RunExtensions(registry, collector, *cfg, &annotations);
+    }
+    const auto& defects = collector.GetDefects();
+    std::printf("Defects reported (%zu):\n", defects.size());
+    for (const Qor::Host::CollectedDefect& defect : defects) {
+        const Qor::IR::Location* location =
+            defect.node != nullptr ? defect.node->GetLocation() : nullptr;
+        std::string where = location != nullptr ? std::string(location->fileName) + ":" +
+                                                      std::to_string(location->line) + ":" +
+                                                      std::to_string(location->column)
+                                                : std::string("demo.cpp");
+        std::string extension =
+            defect.extension != nullptr ? Utf16ToUtf8(defect.extension->GetName()) : "?";
+        std::printf("  %s: %d %s [%s]\n", where.c_str(), defect.id,
+                    Utf16ToUtf8(defect.message).c_str(), extension.c_str());
+    }
+}
+
 void ShowCatalogue(const Qor::Host::PluginLibrary& plugin) {
     std::string error;
     auto catalogue = Qor::Host::ReadDefectCatalogue(plugin, error);
@@ -88,6 +121,8 @@ int main(int argc, char** argv) {
     Qor::Host::HostRegistry registry;
     module->RegisterExtensions(registry);
     ShowExtensions(registry);
+    std::printf("\n");
+    CheckExample(registry);
     std::printf("\n");
     ShowCatalogue(*plugin);
     module->UnregisterExtensions(registry);
