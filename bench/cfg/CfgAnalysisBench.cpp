@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <utility>
@@ -147,14 +146,13 @@ void BM_Compact(benchmark::State& state, Shape shape) {
     GraphBuilder& g = GraphFor(shape, static_cast<std::size_t>(state.range(0)));
     Cfg& cfg = g.Graph();
     for (auto _ : state) {
+        state.PauseTiming();
         std::reverse(cfg.nodes_.begin(), cfg.nodes_.end());
         for (std::size_t i = 0; i < cfg.nodes_.size(); ++i) {
             cfg.nodes_[i]->id_ = i;
         }
-        auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(g.Manager().Compact(&cfg));
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
     }
     ReportPerNode(state, cfg);
 }
@@ -174,12 +172,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 SENTREL_CFG_BENCH(TopoIds);
 SENTREL_CFG_BENCH(Loops);
+SENTREL_CFG_BENCH(Compact);
 SENTREL_CFG_BENCH(Predecessors);
-
-BENCHMARK_CAPTURE(BM_Compact, chain, kChain)->Apply(Sizes)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Compact, nested_loops, kNestedLoops)->Apply(Sizes)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Compact, deep_loops, kDeepLoops)->Apply(Sizes)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Compact, wide_switches, kWideSwitches)->Apply(Sizes)->UseManualTime();
 
 }  // namespace
 
