@@ -13,11 +13,15 @@ namespace Qor::Ombrix::Testing {
 
 // One small function and the reports one checker must make for it, in order.
 // `build` adds the function's body to the builder (which finishes it
-// afterwards) and returns the expected reports.
+// afterwards) and returns the expected reports. `storable` is false for a
+// function the stored graph format cannot hold (null children, calls without
+// a target).
 struct CheckerCase {
     std::string name;
     std::function<std::vector<Report>(FunctionBuilder&)> build;
+    bool storable = true;
 };
+inline constexpr bool kNotStorable = false;
 
 // Builds each case as a function of its own, runs the plug-in's extensions
 // over it and compares what `extension` reported.
