@@ -1,5 +1,6 @@
-# Fails unless `nm -D --defined-only LIBRARY` lists GetAnalysisContainer and no
-# other symbol (sanitizer runtime hooks of an instrumented build aside).
+# Fails unless `nm -D --defined-only LIBRARY` lists exactly the plug-in's entry
+# GetAnalysisContainer and the factory CreateFoundationProfileXtension
+# (sanitizer runtime hooks of an instrumented build aside).
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
     OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -15,7 +16,8 @@ foreach(line IN LISTS lines)
         endif()
     endif()
 endforeach()
-if(NOT names STREQUAL "GetAnalysisContainer")
+list(SORT names)
+if(NOT names STREQUAL "CreateFoundationProfileXtension;GetAnalysisContainer")
     message(FATAL_ERROR "unexpected exports of ${LIBRARY}: ${names}")
 endif()
 message(STATUS "exports: ${names}")

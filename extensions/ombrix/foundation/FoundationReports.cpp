@@ -1,0 +1,35 @@
+#include "extensions/ombrix/foundation/FoundationReports.h"
+
+#include "qorx/AnalysisExtension.h"
+#include "qorx/ExtensionSite.h"
+#include "qorx/Format.h"
+#include "utility/FailFast.h"
+
+namespace Qor::Ombrix {
+namespace {
+
+void Send(Qorx::AnalysisExtension& extension, int defectId, const Utility::WideString& message) {
+    Qorx::ExtensionSite* site = extension.GetSite();
+    QOR_REQUIRE(site);
+    const Qorx::WideStringView text = message;
+    const Qorx::WideStringView noCodeEdits;
+    site->ReportFunctionDefect(defectId, &text, &noCodeEdits);
+}
+
+}  // namespace
+
+Utility::WideString WidenName(std::string_view displayName) {
+    return Qorx::Widen(displayName);
+}
+
+void ReportFunctionDefect(Qorx::AnalysisExtension& extension, int defectId, const char16_t* format,
+                          const Utility::WideString& first) {
+    Send(extension, defectId, Qorx::Format(format, first.c_str()));
+}
+
+void ReportFunctionDefect(Qorx::AnalysisExtension& extension, int defectId, const char16_t* format,
+                          const Utility::WideString& first, const Utility::WideString& second) {
+    Send(extension, defectId, Qorx::Format(format, first.c_str(), second.c_str()));
+}
+
+}  // namespace Qor::Ombrix

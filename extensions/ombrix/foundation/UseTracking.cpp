@@ -1,0 +1,76 @@
+// Attributing a use of an access path to the tracked parameter it reaches.
+#include <algorithm>
+
+#include "cfg/symbol/Symbol.h"
+#include "extensions/ombrix/foundation/FoundationProfileXtension.h"
+#include "qorx/LocationList.h"
+#include "qorx/PathState.h"
+
+namespace Qor::Ombrix {
+namespace {
+
+bool SharesAnId(const std::set<std::uint64_t>& a, const std::set<std::uint64_t>& b) {
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::set<std::uint64_t> FoundationProfileXtension::BuildAliasSet(Qorx::PathState* state,
+                                                                 Qorx::PathExpr path) {
+    std::set<std::uint64_t> ids;
+    if (state == nullptr) {
+        return ids;
+    }
+    for (Qorx::PathExpr q = path; q.IsValid(); q = q.GetParent()) {
+        Utility::RefPtr<Qorx::LocationList> aliases;
+        state->GetAliases(aliases, q);
+        if (!aliases) {
+            continue;
+        }
+        const std::size_t count = aliases->Count();
+        for (std::size_t i = 0; i < count; ++i) {
+            ids.insert(aliases->Get(i));
+        }
+    }
+    return ids;
+}
+
+bool FoundationProfileXtension::MarkUse(Qorx::PathState* state, Qorx::PathExpr path,
+                                        std::uint32_t kind) {
+    if (!path.IsValid()) {
+        return false;
+    }
+    const IR::Symbol* root = path.Root();
+    if (root != nullptr && root->GetKind() == IR::SymbolKind::Parameter) {
+        for (TrackedParam& param : trackedParams) {
+            if (path == param.derefPath || param.path.IsPrefixOf(path)) {
+                param.uses |= kind;
+                return true;
+            }
+        }
+    }
+    const std::set<std::uint64_t> aliases = BuildAliasSet(state, path);
+    if (aliases.empty()) {
+        return false;
+    }
+    for (TrackedParam& param : trackedParams) {
+        if (SharesAnId(param.aliasSet, aliases)) {
+            param.uses |= kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace Qor::Ombrix
