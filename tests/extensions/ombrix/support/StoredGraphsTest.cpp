@@ -2,7 +2,9 @@
 // checkers report the same on the graphs read back as on the originals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -25,12 +27,15 @@ namespace {
 // A report with its node named by id, which survives storing.
 using StoredReport = std::tuple<std::uint64_t, int, std::string>;
 
+// Sorted: reports about several symbols come in the order of the symbols'
+// addresses, which differ between the original and the read-back managers.
 std::vector<StoredReport> ById(const std::vector<Report>& reports) {
     std::vector<StoredReport> stored;
     for (const Report& report : reports) {
         stored.emplace_back(report.node != nullptr ? report.node->GetId() : UINT64_MAX, report.id,
                             Utility::Utf16ToUtf8(report.message));
     }
+    std::sort(stored.begin(), stored.end());
     return stored;
 }
 
@@ -69,7 +74,11 @@ TEST(StoredGraphsTest, CheckersReportTheSameOnGraphsReadBackFromAUnit) {
                 *manager, "case" + std::to_string(functions.size())));
             c.build(*builder);
             graphs.push_back(&builder->Finish());
-            original.push_back(ById(host.Run(*graphs.back())));
+        }
+        // Cases of one table share the unit's types (a class made again gains
+        // fields), so the originals are checked once all of them are built.
+        for (IR::Cfg* graph : graphs) {
+            original.push_back(ById(host.Run(*graph)));
             reportsCompared += original.back().size();
         }
         IO::LoadedUnit loaded;
