@@ -161,7 +161,10 @@ std::int64_t BinaryReader::ReadSigned() {
 }
 
 void BinaryReader::ReadText(std::string& out) {
-    std::uint64_t length = ReadVarint();
+    ReadChars(out, ReadVarint());
+}
+
+void BinaryReader::ReadChars(std::string& out, std::uint64_t length) {
     if (length > GetRemaining()) {
         BadData();
     }

@@ -58,6 +58,8 @@ public:
     // A varint byte count, then that many bytes; fewer raise "Bad data".
     void ReadText(std::string& out);
     std::string ReadText();
+    // Exactly `length` bytes into `out`; fewer raise "Bad data".
+    void ReadChars(std::string& out, std::uint64_t length);
     // Reads exactly the word's length and compares. On mismatch prints
     // `Format error at "<word>"  "<found>"` on standard output and raises the
     // internal error "Format error".

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cfg/cfg/CfgManager.h"
+#include "cfg/expr/ExpressionManager.h"
+#include "cfg/persist/MemoryBinaryReader.h"
+#include "cfg/persist/MemoryBinaryWriter.h"
+#include "cfg/storage/CfgStorageManager.h"
+#include "cfg/storage/ExpressionStorageManager.h"
+#include "cfg/storage/LocationStorageManager.h"
+#include "cfg/storage/StorageManagerLookup.h"
+#include "cfg/storage/SuppressionStorageManager.h"
+#include "cfg/storage/SymbolStorageManager.h"
+#include "cfg/storage/TypeStorageManager.h"
+#include "cfg/storage/UnitFile.h"
+#include "cfg/storage/testing/SampleUnit.h"
+#include "cfg/suppress/SuppressionManager.h"
+#include "cfg/symbol/SymbolManager.h"
+#include "cfg/type/TypeManager.h"
+#include "utility/Assert.h"
+#include "utility/IOException.h"
+#include "utility/RukException.h"
+
+namespace Qor::IO {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Utility::RefPtr;
+using namespace Qor::IR;
+
+Bytes B(std::initializer_list<int> bytes) {
+    Bytes out;
+    for (int b : bytes) {
+        out.push_back(static_cast<std::uint8_t>(b));
+    }
+    return out;
+}
+
+Bytes Tag(std::string_view word) {
+    return Bytes(word.begin(), word.end());
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+std::string InternalError(const std::function<void()>& f) {
+    Utility::ClearLastAssertion();
+    try {
+        f();
+    } catch (const Utility::RukException&) {
+        return Utility::LastAssertion().condition;
+    }
+    return "<no RukException>";
+}
+
+// The storage managers of one graph manager, for writing single sections.
+class Storage : public ::testing::Test {
+protected:
+    Storage() {
+        tm_ = cm_->GetTypeManager();
+        em_ = cm_->GetExpressionManager();
+        types_ = Adopt(new C_TypeStorageManager(tm_, &lookup_));
+        typeSymbols_ = Adopt(
+            new C_SymbolStorageManager(tm_->GetSymbolManager(), SymbolPartition::Type, &lookup_));
+        globals_ = Adopt(new C_SymbolStorageManager(em_->GetGlobalSymbolManager(),
+                                                    SymbolPartition::Global, &lookup_));
+        locals_ = Adopt(new C_SymbolStorageManager(em_->GetLocalSymbolManager(),
+                                                   SymbolPartition::Local, &lookup_));
+        suppressions_ = Adopt(new C_SuppressionStorageManager(cm_->GetSuppressionManager()));
+        locations_ = Adopt(new C_LocationStorageManager(cm_->GetLocationManager()));
+        lookup_.typeStorageManager_ = types_.get();
+        lookup_.typeSymbolStorageManager_ = typeSymbols_.get();
+        lookup_.globalSymbolStorageManager_ = globals_.get();
+        lookup_.localSymbolStorageManager_ = locals_.get();
+        lookup_.suppressionStorageManager_ = suppressions_.get();
+        lookup_.locationStorageManager_ = locations_.get();
+        expressions_ = Adopt(new C_ExpressionStorageManager(em_, &lookup_));
+        lookup_.expressionStorageManager_ = expressions_.get();
+        graphs_ = Adopt(new C_CfgStorageManager(cm_.get(), &lookup_));
+        all_ = {types_,        typeSymbols_, globals_,     locals_,
+                suppressions_, locations_,   expressions_, graphs_};
+        for (auto& sm : all_) {
+            sm->BeginWrite();
+        }
+    }
+    ~Storage() override {
+        for (auto& sm : all_) {
+            sm->EndWrite();
+        }
+    }
+
+    template <typename M>
+    static RefPtr<M> Adopt(M* m) {
+        return RefPtr<M>::Adopt(m);
+    }
+
+    template <typename T>
+    static Bytes Section(ObjectStorageManager<T>& sm) {
+        Utility::MemoryBinaryWriter w;
+        sm.WriteSection(w);
+        return w.ToVector();
+    }
+
+    RefPtr<CfgManager> cm_ = RefPtr<CfgManager>::Adopt(CreateCfgManager());
+    TypeManager* tm_;
+    ExpressionManager* em_;
+    StorageManagerLookup lookup_;
+    RefPtr<C_TypeStorageManager> types_;
+    RefPtr<C_SymbolStorageManager> typeSymbols_, globals_, locals_;
+    RefPtr<C_SuppressionStorageManager> suppressions_;
+    RefPtr<C_LocationStorageManager> locations_;
+    RefPtr<C_ExpressionStorageManager> expressions_;
+    RefPtr<C_CfgStorageManager> graphs_;
+    std::vector<RefPtr<StorageManager>> all_;
+};
+
+TEST_F(Storage, ExpressionRecords) {
+    Expression* minusOne = em_->MakeIntegerConstant(-1, tm_->GetInt());
+    Expression* two = em_->MakeIntegerConstant(2, tm_->GetInt());
+    Expression* plus = em_->MakeBinary(Operator::Plus, minusOne, two, tm_->GetInt());
+    Expression* text = em_->MakeString("abc");
+    Expression* wide = em_->MakeWideString(u"\u00e9");
+    Expression* half = em_->MakeFloatConstant(0.5);
+    expressions_->Request(plus);
+    expressions_->Request(text);
+    expressions_->Request(wide);
+    expressions_->Request(half);
+    EXPECT_EQ(types_->IdOf(tm_->GetInt()), 1u);
+    EXPECT_EQ(Section<Expression>(*expressions_),
+              Cat({Tag("expression"), B({6}), B({1, 1, 1, 0x01}),  // Constant, int, integer, -1
+                   B({1, 1, 1, 0x04}),                             // Constant, int, integer, 2
+                   B({54, 1, 1, 2}),                // Plus, int, children 1 and 2, no count
+                   B({2, 0, 4, 'a', 'b', 'c', 0}),  // String, no type, 3 + 1 bytes
+                   B({3, 0, 4, 0xe9, 0x00, 0, 0}),  // WideString, 1 unit + terminator
+                   B({1, 0, 0, 0, 0, 0, 0, 0, 0, 0xe0, 0x3f}),  // Constant 0.5
+                   B({0})}));                                   // no fixups
+}
+
+TEST_F(Storage, SymbolReferencesNameTheirPartition) {
+    Symbol* f = em_->GetGlobalSymbolManager()->MakeFunction("f", nullptr, nullptr);
+    Symbol* x = em_->GetLocalSymbolManager()->MakeVariable("x", SymbolKind::Local, nullptr, f);
+    Symbol* field = tm_->GetSymbolManager()->MakeMember(SymbolKind::Member1, "m", 3);
+    Expression* fe = em_->MakeSymbol(f);
+    Expression* xe = em_->MakeSymbol(x);
+    Expression* me = em_->MakeField(field);
+    expressions_->Request(fe);
+    expressions_->Request(xe);
+    expressions_->Request(me);
+    EXPECT_EQ(Section<Expression>(*expressions_), Cat({Tag("expression"), B({3}), B({5, 0, 2, 1}),
+                                                       B({5, 0, 1, 1}), B({4, 0, 3, 1}), B({0})}));
+    // The local's record refers back to its function through a global reference.
+    EXPECT_EQ(Section<Symbol>(*locals_),
+              Cat({Tag("localsymbol"), B({1}), B({8, 1, 'x', 0, 2, 1, 0, 0}), B({0})}));
+}
+
+TEST_F(Storage, SuppressionNumbersAreVarints) {
+    SuppressionManager* sm = cm_->GetSuppressionManager();
+    const Suppression* s = sm->AddNumber(sm->AddNumber(sm->GetEmptySuppression(), 26494), 300);
+    suppressions_->Request(s);
+    suppressions_->Request(sm->GetEmptySuppression());
+    EXPECT_EQ(
+        Section<const Suppression>(*suppressions_),
+        Cat({Tag("suppression"), B({2}), B({2, 0xac, 0x02, 0xfe, 0xce, 0x01}), B({0}), B({0})}));
+}
+
+TEST_F(Storage, LocationsShareFileNames) {
+    LocationManager* lm = cm_->GetLocationManager();
+    for (const Location* l : {lm->MakeLocation("a.c", 1, 2), lm->MakeLocation("b.h", 3, 4),
+                              lm->MakeLocation("a.c", 300, 5)}) {
+        locations_->Request(l);
+    }
+    EXPECT_EQ(Section<const Location>(*locations_),
+              Cat({Tag("location"), B({3}), B({0, 3, 'a', '.', 'c', 1, 2}),
+                   B({0, 3, 'b', '.', 'h', 3, 4}), B({1, 0xac, 0x02, 5}), B({0})}));
+}
+
+TEST_F(Storage, ClassBodiesFollowTheStorageOptions) {
+    Type* c = tm_->MakeCSU(TypeKind::Class, "C");
+    Symbol* v = em_->GetGlobalSymbolManager()->MakeFunction("C::v", nullptr, nullptr);
+    Symbol* plain = em_->GetGlobalSymbolManager()->MakeFunction("C::p", nullptr, nullptr);
+    em_->GetGlobalSymbolManager()->SetVirtualKind(v, VirtualKind::Virtual, nullptr);
+    Symbol* field = tm_->GetSymbolManager()->MakeField(c, tm_->GetInt(), "i", 0);
+    tm_->AddMethod(c, v);
+    tm_->AddMethod(c, plain);
+    tm_->SetMethodsKnown(c, true);
+    tm_->AddField(c, field);
+    tm_->SetFieldsKnown(c, true);
+    tm_->SetSize(c, 4);
+
+    auto section = [&](bool fields, bool methods, bool virtualOnly) {
+        for (auto& sm : all_) {
+            sm->EndWrite();
+            sm->BeginWrite();
+        }
+        types_->SetStoreFields(fields);
+        types_->SetStoreMethods(methods);
+        types_->SetVirtualMethodsOnly(virtualOnly);
+        types_->Request(c);
+        return Section<Type>(*types_);
+    };
+    Bytes classRecord = B({10, 1, 'C', 4});
+    Bytes intRecord = B({4, 3, 'i', 'n', 't', 4, 0});  // the field's type, requested by the body
+    // Fixup block: length, one fixup, id 1, size 4, no bases, no qualifier, the methods
+    // part, the fields part (symbols as tagged references).
+    EXPECT_EQ(section(true, true, false),
+              Cat({Tag("type"), B({2}), classRecord, intRecord,
+                   B({15, 1, 1, 4, 0, 0, 1, 2, 2, 1, 2, 2, 1, 1, 3, 1})}));
+    // Only the virtual method; not all methods are virtual, so not marked known.
+    EXPECT_EQ(section(true, true, true), Cat({Tag("type"), B({2}), classRecord, intRecord,
+                                              B({13, 1, 1, 4, 0, 0, 0, 1, 2, 1, 1, 1, 3, 1})}));
+    EXPECT_EQ(section(false, false, false),
+              Cat({Tag("type"), B({1}), classRecord, B({9, 1, 1, 4, 0, 0, 0, 0, 0, 0})}));
+}
+
+TEST_F(Storage, GraphOfOnlyItsFixedNodes) {
+    auto cfg = RefPtr<Cfg>::Adopt(cm_->CreateCfg("g"));
+    graphs_->Request(cfg.get());
+    Bytes section = Section<Cfg>(*graphs_);
+    Bytes nodes = Cat({Tag("<NODES>"), B({3}), B({0, 0, 0, 0, 0, 0, 0, 0}),  // Entry, no conditions
+                       B({1, 0, 0, 0, 0, 0, 0, 0}),                          // Exit, no conditions
+                       B({2, 0, 0, 0, 0, 0, 0})});                           // ExceptionExit
+    Bytes edges = Cat(
+        {Tag("<EDGES>"), B({1, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01, 0, 0})});
+    Bytes head = Cat({Tag("cfg"), B({1}), B({9}), Tag("Cfg.21029"), B({2, 1}),  // function g
+                      B({0}), B({0}), B({0}), B({0})});  // no text, formals, return, calls
+    EXPECT_EQ(section, Cat({head, nodes, edges, B({0})}));
+}
+
+TEST(UnitVersionTest, AGraphOfAnotherVersionIsRefused) {
+    Testing::SampleUnit unit = Testing::BuildSampleUnit();
+    std::vector<Cfg*> graphs = unit.Graphs();
+    Bytes bytes = WriteUnitToMemory(unit.manager.get(), graphs);
+    const std::string version = "Cfg.21029";
+    auto at = std::search(bytes.begin(), bytes.end(), version.begin(), version.end());
+    ASSERT_NE(at, bytes.end());
+    for (std::size_t i = 0; i < version.size(); ++i) {
+        Bytes changed = bytes;
+        std::string other = version;
+        other[i] = other[i] == '9' ? '8' : '9';
+        std::copy(other.begin(), other.end(), changed.begin() + (at - bytes.begin()));
+        try {
+            ReadUnitFromMemory(changed.data(), changed.size());
+            ADD_FAILURE() << "accepted " << other;
+        } catch (const Utility::IOException& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Incompatible Cfg version \"" + other + "\", expecting \"Cfg.21029\"");
+        }
+    }
+}
+
+TEST(UnitWriterTest, WhatTheFormatCannotHoldIsAnInternalError) {
+    auto cm = RefPtr<CfgManager>::Adopt(CreateCfgManager());
+    auto cfg = RefPtr<Cfg>::Adopt(cm->CreateCfg("h"));
+    CfgNode* call = cm->AddCall(cfg.get(), nullptr);  // indirect
+    cfg->SetSuccessor(cfg->GetEntry(), 0, call);
+    std::vector<Cfg*> graphs{cfg.get()};
+    EXPECT_EQ(InternalError([&] { WriteUnitToMemory(cm.get(), graphs); }), "node->GetFunction()");
+
+    auto other = RefPtr<CfgManager>::Adopt(CreateCfgManager());
+    auto foreign = RefPtr<Cfg>::Adopt(other->CreateCfg("x"));
+    std::vector<Cfg*> mixed{foreign.get()};
+    EXPECT_EQ(InternalError([&] { WriteUnitToMemory(cm.get(), mixed); }),
+              "!\"Graphs of a unit must share their managers\"");
+}
+
+}  // namespace
+}  // namespace Qor::IO

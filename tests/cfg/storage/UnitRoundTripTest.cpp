@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "IrCompare.h"
+#include "cfg/expr/ExpressionManager.h"
+#include "cfg/storage/UnitFile.h"
+#include "cfg/storage/testing/SampleUnit.h"
+#include "cfg/symbol/Symbol.h"
+#include "cfg/symbol/SymbolManager.h"
+#include "cfg/type/TypeManager.h"
+
+namespace Qor::IO {
+namespace {
+
+using Testing::BuildSampleUnit;
+using Testing::DescribeDifference;
+using Testing::Dump;
+
+void ExpectSameGraphs(const Testing::SampleUnit& original, const LoadedUnit& read) {
+    ASSERT_EQ(read.graphs.size(), original.graphs.size());
+    for (std::size_t i = 0; i < read.graphs.size(); ++i) {
+        IR::Cfg* a = original.graphs[i].get();
+        IR::Cfg* b = read.graphs[i].get();
+        EXPECT_EQ(Dump(b), Dump(a)) << "graph " << i;
+        EXPECT_EQ(DescribeDifference(a, b), "") << "graph " << i;
+    }
+}
+
+TEST(UnitRoundTripTest, GraphsComeBackAsTheyWereThroughMemoryAndFiles) {
+    Testing::SampleUnit unit = BuildSampleUnit();
+    std::vector<IR::Cfg*> graphs = unit.Graphs();
+    std::vector<std::uint8_t> bytes = WriteUnitToMemory(unit.manager.get(), graphs);
+    LoadedUnit read = ReadUnitFromMemory(bytes.data(), bytes.size());
+    ExpectSameGraphs(unit, read);
+    EXPECT_NE(read.manager.get(), unit.manager.get());
+
+    // Writing the read-back unit gives the same bytes.
+    EXPECT_EQ(WriteUnitToMemory(read.manager.get(),
+                                [&] {
+                                    std::vector<IR::Cfg*> g;
+                                    for (auto& x : read.graphs) {
+                                        g.push_back(x.get());
+                                    }
+                                    return g;
+                                }()),
+              bytes);
+
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("sentrel_unit_" + std::to_string(::getpid()) + ".bin"))
+                           .string();
+    WriteUnitToFile(path, unit.manager.get(), graphs);
+    EXPECT_EQ(std::filesystem::file_size(path), bytes.size());
+    LoadedUnit fromFile = ReadUnitFromFile(path);
+    std::filesystem::remove(path);
+    ExpectSameGraphs(unit, fromFile);
+}
+
+TEST(UnitRoundTripTest, ReadObjectsAreTheManagersInternedObjects) {
+    Testing::SampleUnit unit = BuildSampleUnit();
+    std::vector<IR::Cfg*> graphs = unit.Graphs();
+    std::vector<std::uint8_t> bytes = WriteUnitToMemory(unit.manager.get(), graphs);
+    LoadedUnit read = ReadUnitFromMemory(bytes.data(), bytes.size());
+    IR::TypeManager* tm = read.manager->GetTypeManager();
+    IR::Cfg* f = read.graphs[0].get();
+    // The formals of f: int* p and int n.
+    IR::Type* ptrInt = f->GetFormals()[0]->GetType();
+    EXPECT_EQ(ptrInt, tm->MakePointer(IR::TypeKind::Pointer, tm->GetInt()));
+    EXPECT_EQ(f->GetFormals()[1]->GetType(), tm->GetInt());
+    IR::Symbol* n = f->GetFormals()[1]->GetSymbol();
+    EXPECT_EQ(n, read.manager->GetExpressionManager()->GetLocalSymbolManager()->MakeVariable(
+                     "n", IR::SymbolKind::Parameter, tm->GetInt(), f->GetSymbol()));
+    // The class body came back with the struct.
+    IR::Type* s = tm->MakeCSU(IR::TypeKind::Struct, "S");
+    ASSERT_EQ(s->GetFields().size(), 2u);
+    EXPECT_EQ(s->GetFields()[1]->GetName(), "next");
+    EXPECT_EQ(s->GetFields()[1]->GetType(), tm->MakePointer(IR::TypeKind::Pointer, s));
+    EXPECT_EQ(s->GetSize(), 16u);
+    EXPECT_EQ(tm->MakeArray(s, 3)->GetSize(), 48u);
+    ASSERT_EQ(s->GetBaseClasses().size(), 1u);
+    EXPECT_EQ(s->GetBaseClasses()[0]->GetType(), tm->MakeCSU(IR::TypeKind::Class, "Base"));
+    EXPECT_NE(s->FindMember("a"), nullptr);
+}
+
+TEST(UnitRoundTripTest, DeepExpressionChainsNeedNoDeepStack) {
+    constexpr std::size_t kDepth = 100000;
+    Testing::SampleUnit unit = Testing::BuildDeepExpression(kDepth);
+    std::vector<IR::Cfg*> graphs = unit.Graphs();
+    std::vector<std::uint8_t> bytes = WriteUnitToMemory(unit.manager.get(), graphs);
+    LoadedUnit read = ReadUnitFromMemory(bytes.data(), bytes.size());
+    ASSERT_EQ(read.graphs.size(), 1u);
+    EXPECT_EQ(DescribeDifference(graphs[0], read.graphs[0].get()), "");
+}
+
+TEST(UnitRoundTripTest, AnEmptyUnitHoldsNoGraphs) {
+    auto manager = Utility::RefPtr<IR::CfgManager>::Adopt(IR::CreateCfgManager());
+    std::vector<std::uint8_t> bytes = WriteUnitToMemory(manager.get(), {});
+    LoadedUnit read = ReadUnitFromMemory(bytes.data(), bytes.size());
+    EXPECT_TRUE(read.graphs.empty());
+    EXPECT_NE(read.manager.get(), nullptr);
+}
+
+}  // namespace
+}  // namespace Qor::IO
