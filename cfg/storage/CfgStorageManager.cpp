@@ -457,7 +457,8 @@ void C_CfgStorageManager::ReadNode(Utility::BinaryReader& reader, Cfg* cfg, std:
             reader.CheckCount(slots);  // each slot takes a byte under <EDGES>
             node = cm.AddNop(cfg);
             node->text_ = std::move(text);
-            node->successors_.resize(slots);
+            // The slots are made as their edges are read.
+            nopSlots_[node] = slots;
             break;
         }
         case CfgNodeKind::EndScope:
@@ -501,6 +502,7 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
     }
     std::uint64_t callCounter = reader.ReadVarint();
 
+    nopSlots_.clear();
     reader.ExpectTag("<NODES>");
     std::uint64_t nNodes = reader.ReadVarint();
     reader.CheckCount(nNodes, kMinNodeRecord);
@@ -520,12 +522,19 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
     for (CfgNode* from : nodes) {
         std::uint64_t slots = reader.ReadVarint();
         reader.CheckCount(slots);
+        auto nop = nopSlots_.find(from);
+        if (nop != nopSlots_.end() && nop->second != slots) {
+            BadData();
+        }
         if (slots == 0 && from->GetKind() == CfgNodeKind::Switch &&
             from->GetSuccessorCount() == 1) {
             from->successors_.clear();  // a switch that never got its default slot
         }
         for (std::uint64_t slot = 0; slot < slots; ++slot) {
             std::uint64_t to = reader.ReadVarint();
+            if (nop != nopSlots_.end()) {
+                from->successors_.push_back(nullptr);
+            }
             if (to == kNullSlot) {
                 cfg->SetSuccessor(from, slot, nullptr);
                 continue;
@@ -536,6 +545,7 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
             cfg->SetSuccessor(from, slot, nodes[to]);
         }
     }
+    nopSlots_.clear();
     if (cfg->GetEntry() == nullptr || cfg->GetExit() == nullptr ||
         cfg->GetExceptionExit() == nullptr) {
         BadData();

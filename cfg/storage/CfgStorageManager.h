@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cfg/cfg/Cfg.h"
@@ -95,6 +96,8 @@ private:
     StorageManagerLookup* lookup_;
     bool storeConditions_ = true;
     std::vector<Utility::RefPtr<IR::Cfg>> readGraphs_;
+    // Nop nodes of the graph being read, with the slot count their records give.
+    std::unordered_map<const IR::CfgNode*, std::uint64_t> nopSlots_;
 };
 
 }  // namespace Qor::IO

@@ -21,10 +21,6 @@ namespace {
     throw Utility::IOException("Bad data");
 }
 
-bool IsBuiltinKind(TypeKind kind) {
-    return kind <= TypeKind::Float;
-}
-
 // The name a class or enum is made with: its display name without a qualifier.
 std::string_view BaseName(const Type* type) {
     const IR::TypeRecord& r = type->Record();
@@ -228,7 +224,7 @@ Type* C_TypeStorageManager::ReadObject(Utility::BinaryReader& reader) {
         }
         case TypeKind::Pointer:
         case TypeKind::Reference: {
-            Type* pointee = ReadType(reader, true);
+            Type* pointee = ReadType(reader, false);
             std::uint64_t size = reader.ReadVarint();
             return tm.MakePointer(kind, pointee, size);
         }
@@ -261,7 +257,7 @@ Type* C_TypeStorageManager::ReadObject(Utility::BinaryReader& reader) {
             return tm.MakeEnum(name, ReadType(reader, false));
         }
         case TypeKind::Array: {
-            Type* element = ReadType(reader, true);
+            Type* element = ReadType(reader, false);
             return tm.MakeArray(element, static_cast<std::int64_t>(reader.ReadVarint()));
         }
         case TypeKind::PointerToDataMember:

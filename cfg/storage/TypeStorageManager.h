@@ -28,7 +28,9 @@ class StorageManagerLookup;
 // part (fields-known flag, count, fields). Symbols are tagged references.
 // With store methods off the methods part is flag 0 and count 0; with virtual
 // methods only, only methods with a virtual kind are written and the flag is
-// set only when the methods are known and all are virtual. Likewise fields.
+// set only when the methods are known and all are virtual. With store fields
+// off the fields part is flag 0 and count 0. Reading applies the lists whatever
+// the known flags say, and sets a known flag only when it is stored set.
 //
 // The class size is also written in the class record, so that types made
 // from a class while reading (arrays, modifiers) get the size they had.
@@ -37,8 +39,9 @@ class StorageManagerLookup;
 // a class body for a type that is not a class is "type->IsCsu()"; stored
 // bases that disagree with bases already present are
 // "oldbases.size()==0 || type->GetBaseClasses() == oldbases"; a stored field
-// that is no field symbol is "field->IsField()"; a required type that is
-// missing raises IOException "Bad data".
+// that is no field symbol is "field->IsField()"; a missing modified or
+// aliased type, and a method type without its this-pointer parameter, raise
+// IOException "Bad data".
 class C_TypeStorageManager final : public C_StandardStorageManager<IR::Type> {
 public:
     static constexpr std::uint32_t kVersion = 1;

@@ -86,8 +86,11 @@ protected:
         expressions_ = Adopt(new C_ExpressionStorageManager(em_, &lookup_));
         lookup_.expressionStorageManager_ = expressions_.get();
         graphs_ = Adopt(new C_CfgStorageManager(cm_.get(), &lookup_));
-        all_ = {types_,        typeSymbols_, globals_,     locals_,
-                suppressions_, locations_,   expressions_, graphs_};
+        for (StorageManager* sm : std::initializer_list<StorageManager*>{
+                 types_.get(), typeSymbols_.get(), globals_.get(), locals_.get(),
+                 suppressions_.get(), locations_.get(), expressions_.get(), graphs_.get()}) {
+            all_.push_back(RefPtr<StorageManager>::Share(sm));
+        }
         for (auto& sm : all_) {
             sm->BeginWrite();
         }
@@ -210,13 +213,14 @@ TEST_F(Storage, ClassBodiesFollowTheStorageOptions) {
     Bytes classRecord = B({10, 1, 'C', 4});
     Bytes intRecord = B({4, 3, 'i', 'n', 't', 4, 0});  // the field's type, requested by the body
     // Fixup block: length, one fixup, id 1, size 4, no bases, no qualifier, the methods
-    // part, the fields part (symbols as tagged references).
+    // part, the fields part (symbols as tagged references; the field's context, the
+    // class's name symbol, is type symbol 1 and the field 2).
     EXPECT_EQ(section(true, true, false),
               Cat({Tag("type"), B({2}), classRecord, intRecord,
-                   B({15, 1, 1, 4, 0, 0, 1, 2, 2, 1, 2, 2, 1, 1, 3, 1})}));
+                   B({15, 1, 1, 4, 0, 0, 1, 2, 2, 1, 2, 2, 1, 1, 3, 2})}));
     // Only the virtual method; not all methods are virtual, so not marked known.
     EXPECT_EQ(section(true, true, true), Cat({Tag("type"), B({2}), classRecord, intRecord,
-                                              B({13, 1, 1, 4, 0, 0, 0, 1, 2, 1, 1, 1, 3, 1})}));
+                                              B({13, 1, 1, 4, 0, 0, 0, 1, 2, 1, 1, 1, 3, 2})}));
     EXPECT_EQ(section(false, false, false),
               Cat({Tag("type"), B({1}), classRecord, B({9, 1, 1, 4, 0, 0, 0, 0, 0, 0})}));
 }

@@ -97,7 +97,7 @@ TEST(UnitReaderRobustnessTest, MalformedUnits) {
         {"huge type count", UnitWith("type", Cat({Tag("type"), kHuge})), "io: Bad data"},
         {"unknown type kind", UnitWith("type", Cat({Tag("type"), B({1, 20, 0})})),
          "internal: !\"Unrecognized type kind\""},
-        {"pointer to nothing", UnitWith("type", Cat({Tag("type"), B({1, 6, 0, 8, 0})})),
+        {"modifier of nothing", UnitWith("type", Cat({Tag("type"), B({1, 18, 1, 0, 0, 0})})),
          "io: Bad data"},
         {"pointer ahead", UnitWith("type", Cat({Tag("type"), B({1, 6, 1, 8, 0})})),
          "internal: id == 0"},
