@@ -42,6 +42,9 @@ void BM_ReadUnit(benchmark::State& state) {
     for (auto _ : state) {
         Qor::IO::LoadedUnit unit = Qor::IO::ReadUnitFromMemory(bytes.data(), bytes.size());
         benchmark::DoNotOptimize(unit.graphs.data());
+        state.PauseTiming();  // freeing the unit is not part of reading it
+        unit = Qor::IO::LoadedUnit();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["unit_bytes"] = static_cast<double>(bytes.size());

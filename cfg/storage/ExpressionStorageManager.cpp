@@ -53,7 +53,7 @@ bool C_ExpressionStorageManager::GetDependencies(Expression* expr,
     types->Request(r.type);
     types->Request(r.typeOperand);
     RequestSymbol(*lookup_, r.symbol);
-    dependencies.assign(r.children.begin(), r.children.end());
+    dependencies.insert(dependencies.end(), r.children.begin(), r.children.end());
     return false;
 }
 

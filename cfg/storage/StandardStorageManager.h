@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "cfg/persist/BinaryWriter.h"
 #include "cfg/persist/MemoryBinaryReader.h"
 #include "cfg/persist/MemoryBinaryWriter.h"
+#include "cfg/storage/PointerIdMap.h"
 #include "cfg/storage/StorageManager.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
@@ -55,34 +54,45 @@ public:
     }
 
     void Request(T* object) override {
-        if (object == nullptr || written_.count(object) != 0) {
+        if (object == nullptr) {
+            return;
+        }
+        if (std::uint64_t id = written_.Find(object); id != 0) {
+            if (id == kInProgress) {
+                RUK_FAIL("!\"Cyclic reference between stored objects\"");
+            }
             return;
         }
         const bool outermost = outermost_;
         outermost_ = false;
         // Depth-first with an explicit stack: dependency chains may be as long
-        // as the input (deep expression trees).
+        // as the input (deep expression trees). The frames share one buffer of
+        // dependencies; each frame owns the range from its `begin` to the end.
+        std::vector<T*> dependencies;
         std::vector<Frame> stack;
-        Push(stack, object);
+        Push(stack, dependencies, object);
         while (!stack.empty()) {
             Frame& top = stack.back();
-            if (top.next < top.dependencies.size()) {
-                T* dependency = top.dependencies[top.next++];
-                if (dependency == nullptr || written_.count(dependency) != 0) {
+            if (top.next < dependencies.size()) {
+                T* dependency = dependencies[top.next++];
+                if (dependency == nullptr) {
                     continue;
                 }
-                if (inProgress_.count(dependency) != 0) {
-                    RUK_FAIL("!\"Cyclic reference between stored objects\"");
+                if (std::uint64_t id = written_.Find(dependency); id != 0) {
+                    if (id == kInProgress) {
+                        RUK_FAIL("!\"Cyclic reference between stored objects\"");
+                    }
+                    continue;
                 }
-                Push(stack, dependency);
+                Push(stack, dependencies, dependency);
                 continue;
             }
             T* done = top.object;
             bool needsFixup = top.needsFixup;
+            dependencies.resize(top.begin);
             stack.pop_back();
-            inProgress_.erase(done);
             writeOrder_.push_back(done);
-            written_[done] = writeOrder_.size();
+            written_.Update(done, writeOrder_.size());
             if (needsFixup) {
                 pendingFixup_.push_back(done);
             }
@@ -104,13 +114,14 @@ public:
         if (t == nullptr) {
             return 0;
         }
-        auto iter = written_.find(t);
-        if (iter == written_.end()) {
+        std::uint64_t id = written_.Find(t);
+        if (id == 0 || id == kInProgress) {
             RUK_FAIL("t == NULL");
         }
-        RUK_ASSERT(iter->second != 0);
-        RUK_ASSERT(current_ == 0 || iter->second <= current_);
-        return iter->second;
+        if (!(current_ == 0 || id <= current_)) {
+            RUK_FAIL("current_ == 0 || iter->second <= current_");
+        }
+        return id;
     }
 
     T* ObjectOf(std::uint64_t id) const override {
@@ -201,7 +212,6 @@ public:
         writeOrder_.clear();
         fixup_.clear();
         pendingFixup_.clear();
-        inProgress_.clear();
         current_ = 0;
         outermost_ = true;
     }
@@ -213,7 +223,7 @@ public:
     }
 
 protected:
-    // Lists in `dependencies` the objects of this kind that the record of
+    // Appends to `dependencies` the objects of this kind that the record of
     // `object` refers to (they are numbered and written first), and requests
     // from their managers the objects of other kinds it refers to. Returns
     // whether the object has a second part.
@@ -231,27 +241,29 @@ protected:
     std::uint64_t GetCurrent() const { return current_; }
 
 private:
+    // An object being requested, whose dependencies are dependencies[begin..).
     struct Frame {
         T* object;
-        std::vector<T*> dependencies;
-        std::size_t next = 0;
-        bool needsFixup = false;
+        std::size_t begin;
+        std::size_t next;
+        bool needsFixup;
     };
+    // Marks an object in written_ while its dependencies are requested.
+    static constexpr std::uint64_t kInProgress = ~std::uint64_t{0};
 
-    void Push(std::vector<Frame>& stack, T* object) {
-        Frame frame{object, {}, 0, false};
-        inProgress_.insert(object);
-        frame.needsFixup = GetDependencies(object, frame.dependencies);
-        stack.push_back(std::move(frame));
+    void Push(std::vector<Frame>& stack, std::vector<T*>& dependencies, T* object) {
+        written_.Insert(object, kInProgress);
+        std::size_t begin = dependencies.size();
+        bool needsFixup = GetDependencies(object, dependencies);
+        stack.push_back(Frame{object, begin, begin, needsFixup});
     }
 
     std::string name_;
     std::uint32_t version_;
-    std::unordered_map<const T*, std::uint64_t> written_;
+    PointerIdMap<T> written_;
     std::vector<T*> writeOrder_;
     std::vector<T*> fixup_;
     std::vector<T*> pendingFixup_;
-    std::unordered_set<const T*> inProgress_;
     std::vector<T*> read_;
     std::vector<std::vector<std::uint8_t>> fixupBlocks_;
     std::uint64_t current_ = 0;

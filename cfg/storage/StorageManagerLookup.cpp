@@ -6,19 +6,24 @@ namespace Qor::IO {
 
 namespace {
 
-template <typename T>
-ObjectStorageManager<T>* As(StorageManager* manager, const char* missing) {
+template <typename T, typename Checked>
+ObjectStorageManager<T>* As(StorageManager* manager, Checked& checked, const char* missing) {
+    if (manager != nullptr && manager == checked.manager) {
+        return static_cast<ObjectStorageManager<T>*>(checked.typed);
+    }
     auto* typed = dynamic_cast<ObjectStorageManager<T>*>(manager);
     if (typed == nullptr) {
         Utility::AssertionFailed(__FILE__, __LINE__, missing);
     }
+    checked.manager = manager;
+    checked.typed = typed;
     return typed;
 }
 
 }  // namespace
 
 ObjectStorageManager<IR::Type>* StorageManagerLookup::GetTypeStorageManager() const {
-    return As<IR::Type>(typeStorageManager_, "StorageManagerLookup must define type");
+    return As<IR::Type>(typeStorageManager_, checked_[0], "StorageManagerLookup must define type");
 }
 
 ObjectStorageManager<IR::Symbol>* StorageManagerLookup::GetSymbolStorageManager(
@@ -26,22 +31,23 @@ ObjectStorageManager<IR::Symbol>* StorageManagerLookup::GetSymbolStorageManager(
     StorageManager* manager = partition == IR::SymbolPartition::Global ? globalSymbolStorageManager_
                               : partition == IR::SymbolPartition::Type ? typeSymbolStorageManager_
                                                                        : localSymbolStorageManager_;
-    return As<IR::Symbol>(manager, "StorageManagerLookup must define symbol");
+    return As<IR::Symbol>(manager, checked_[1 + static_cast<int>(partition)],
+                          "StorageManagerLookup must define symbol");
 }
 
 ObjectStorageManager<IR::Expression>* StorageManagerLookup::GetExpressionStorageManager() const {
-    return As<IR::Expression>(expressionStorageManager_,
+    return As<IR::Expression>(expressionStorageManager_, checked_[4],
                               "StorageManagerLookup must define expression");
 }
 
 ObjectStorageManager<const IR::Suppression>* StorageManagerLookup::GetSuppressionStorageManager()
     const {
-    return As<const IR::Suppression>(suppressionStorageManager_,
+    return As<const IR::Suppression>(suppressionStorageManager_, checked_[5],
                                      "StorageManagerLookup must define suppression");
 }
 
 ObjectStorageManager<const IR::Location>* StorageManagerLookup::GetLocationStorageManager() const {
-    return As<const IR::Location>(locationStorageManager_,
+    return As<const IR::Location>(locationStorageManager_, checked_[6],
                                   "StorageManagerLookup must define location");
 }
 

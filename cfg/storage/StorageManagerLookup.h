@@ -41,6 +41,15 @@ public:
     ObjectStorageManager<IR::Expression>* GetExpressionStorageManager() const;
     ObjectStorageManager<const IR::Suppression>* GetSuppressionStorageManager() const;
     ObjectStorageManager<const IR::Location>* GetLocationStorageManager() const;
+
+private:
+    // The last manager each getter checked and its typed pointer (the checks
+    // run for every stored reference).
+    struct Checked {
+        StorageManager* manager = nullptr;
+        void* typed = nullptr;
+    };
+    mutable Checked checked_[7];
 };
 
 }  // namespace Qor::IO

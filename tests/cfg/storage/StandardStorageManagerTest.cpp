@@ -37,7 +37,7 @@ public:
 
 protected:
     bool GetDependencies(Item* item, std::vector<Item*>& dependencies) override {
-        dependencies = item->refs;
+        dependencies.insert(dependencies.end(), item->refs.begin(), item->refs.end());
         return item->later != nullptr;
     }
     void RequestFixupDependencies(Item* item) override { Request(item->later); }
