@@ -16,7 +16,9 @@ struct Location;
 namespace Qor::IO {
 
 // What a storage manager is given to find the managers of the objects it
-// refers to. Does not own the managers it names.
+// refers to. Does not own the managers it names. Fill it before the managers
+// that use it start work, and do not point a member at another manager while
+// they work (the typed getters remember the last manager they checked).
 class StorageManagerLookup {
 public:
     virtual ~StorageManagerLookup() = default;

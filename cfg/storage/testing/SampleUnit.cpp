@@ -282,7 +282,14 @@ RefPtr<Cfg> BuildRichGraph(Kit& k) {
     }
     cfg->SetSuccessor(branch, 0, call);
     cfg->SetSuccessor(branch, 1, retVoid);
-    cfg->SetSuccessor(callReturn, 0, indirectFlagged);
+    // An indirect call: no target symbol, the callee expression stands in.
+    CfgNode* indirect = cm.AddCall(cfg.get(), nullptr);
+    indirect->functionExpression_ = em.MakeUnary(Operator::Dereference, em.MakeSymbol(p), fnT);
+    indirect->arguments_ = {{kArgumentOrdinary, em.MakeSymbol(n)}};
+    indirect->expressions_ = {indirect->functionExpression_, indirect->arguments_[0].expression};
+    cfg->SetSuccessor(callReturn, 0, indirect);
+    cfg->SetSuccessor(indirect->GetSuccessor(0), 0, indirectFlagged);
+    cfg->SetSuccessor(indirect->GetSuccessor(1), 0, exExit);
     cfg->SetSuccessor(callUnwind, 0, catchS);
     cfg->SetSuccessor(indirectFlagged, 0, sw);
     cfg->AddSwitchCase(sw, nop, nullptr);

@@ -191,11 +191,13 @@ TEST(UnitReaderRobustnessTest, EveryTruncationAndManyMutationsEndInAnError) {
         EXPECT_NE(outcome, "loaded") << size;
     }
     // Outcome() lets nothing but the two exception types through; a crash or
-    // another exception fails the test.
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
+    // another exception fails the test. (The fuzz target goes much further.)
+    IR::Cfg* small[] = {graphs[1], graphs[3]};
+    Bytes smallUnit = WriteUnitToMemory(unit.manager.get(), small);
+    for (std::size_t at = 0; at < smallUnit.size(); ++at) {
         for (std::uint8_t value :
-             {std::uint8_t{0}, std::uint8_t{0xff}, static_cast<std::uint8_t>(bytes[at] + 1)}) {
-            Bytes changed = bytes;
+             {std::uint8_t{0}, std::uint8_t{0xff}, static_cast<std::uint8_t>(smallUnit[at] + 1)}) {
+            Bytes changed = smallUnit;
             changed[at] = value;
             Outcome(changed);
         }
