@@ -98,16 +98,27 @@ public:
             }
         }
         if (outermost) {
-            // Every object of this request has its id: request what the second
-            // parts refer to (which may add further pending fixups), then move
-            // the pending fixups to the fixup list in order.
-            for (std::size_t i = 0; i < pendingFixup_.size(); ++i) {
-                RequestFixupDependencies(pendingFixup_[i]);
-            }
+            // The pending fixups go to the fixup list in order. What their
+            // second parts refer to is requested later (RequestDeferred), once
+            // no request of any manager is under way: a second part may refer
+            // back to objects that are still being requested now.
             fixup_.insert(fixup_.end(), pendingFixup_.begin(), pendingFixup_.end());
+            deferred_.insert(deferred_.end(), pendingFixup_.begin(), pendingFixup_.end());
             pendingFixup_.clear();
             outermost_ = true;
         }
+    }
+
+    bool RequestDeferred() override {
+        if (deferred_.empty()) {
+            return false;
+        }
+        // Requests made here may defer further objects: take them in turn.
+        for (std::size_t i = 0; i < deferred_.size(); ++i) {
+            RequestFixupDependencies(deferred_[i]);
+        }
+        deferred_.clear();
+        return true;
     }
 
     std::uint64_t IdOf(const T* t) const override {
@@ -212,6 +223,7 @@ public:
         writeOrder_.clear();
         fixup_.clear();
         pendingFixup_.clear();
+        deferred_.clear();
         current_ = 0;
         outermost_ = true;
     }
@@ -264,6 +276,7 @@ private:
     std::vector<T*> writeOrder_;
     std::vector<T*> fixup_;
     std::vector<T*> pendingFixup_;
+    std::vector<T*> deferred_;  // fixups whose references are not requested yet
     std::vector<T*> read_;
     std::vector<std::vector<std::uint8_t>> fixupBlocks_;
     std::uint64_t current_ = 0;

@@ -19,8 +19,10 @@ namespace Qor::IO {
 // (ids, 1-based; 0 stands for no object).
 //
 // Writing: BeginWrite on every manager of the file, Request the objects to
-// store (each manager requests what they refer to), WriteSection of every
-// manager in the directory's order, EndWrite.
+// store (each manager requests what they refer to), then RequestDeferred on
+// every manager until none reports work (RequestDeferredDependencies does
+// this for a directory), WriteSection of every manager in the directory's
+// order, EndWrite.
 // Reading: BeginRead on every manager, ReadSection of every manager in the
 // stored order, CompleteRead of every manager in the same order (applies the
 // second parts of objects, which may refer to any section), then EndRead.
@@ -34,6 +36,9 @@ public:
     virtual std::uint32_t GetVersion() const = 0;
 
     virtual void BeginWrite() = 0;
+    // Requests what the second parts of the objects requested so far refer to;
+    // returns whether there was anything to do.
+    virtual bool RequestDeferred() = 0;
     virtual void WriteSection(Utility::BinaryWriter& writer) = 0;
     virtual void EndWrite() = 0;
 

@@ -173,6 +173,15 @@ private:
 
 }  // namespace
 
+void RequestDeferredDependencies(StorageManagerDirectory& directory) {
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < directory.GetCount(); ++i) {
+            more = directory.GetAt(i)->RequestDeferred() || more;
+        }
+    }
+}
+
 StorageManagerDirectory* CreateStorageManagerDirectory() {
     return new C_StorageManagerDirectory();
 }

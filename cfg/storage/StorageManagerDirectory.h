@@ -51,6 +51,10 @@ public:
     virtual void CheckIds(std::span<const std::uint64_t> ids) = 0;
 };
 
+// Calls RequestDeferred on every manager of the directory, in order, until
+// none has anything left to request.
+void RequestDeferredDependencies(StorageManagerDirectory& directory);
+
 // Makes a C_StorageManagerDirectory (reference count 1, owned by the caller).
 StorageManagerDirectory* CreateStorageManagerDirectory();
 

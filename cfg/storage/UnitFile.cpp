@@ -132,6 +132,7 @@ void WriteUnit(Utility::BinaryWriter& writer, IR::CfgManager* manager,
     for (IR::Cfg* cfg : graphs) {
         storage.Graphs().Request(cfg);
     }
+    RequestDeferredDependencies(directory);
     writer.WriteTag(kUnitTag);
     writer.WriteVarint(kUnitFormat);
     writer.WriteVarint(count);

@@ -208,6 +208,12 @@ TEST_F(Storage, ClassBodiesFollowTheStorageOptions) {
         types_->SetStoreMethods(methods);
         types_->SetVirtualMethodsOnly(virtualOnly);
         types_->Request(c);
+        for (bool more = true; more;) {
+            more = false;
+            for (auto& sm : all_) {
+                more = sm->RequestDeferred() || more;
+            }
+        }
         return Section<Type>(*types_);
     };
     Bytes classRecord = B({10, 1, 'C', 4});

@@ -92,6 +92,8 @@ Bytes WriteSection(ItemStorageManager& sm, const std::vector<Item*>& roots) {
     for (Item* item : roots) {
         sm.Request(item);
     }
+    while (sm.RequestDeferred()) {
+    }
     Utility::MemoryBinaryWriter w;
     sm.WriteSection(w);
     sm.EndWrite();

@@ -21,6 +21,7 @@ public:
     std::string_view GetName() const override { return name_; }
     std::uint32_t GetVersion() const override { return version_; }
     void BeginWrite() override {}
+    bool RequestDeferred() override { return false; }
     void WriteSection(Utility::BinaryWriter&) override {}
     void EndWrite() override {}
     void BeginRead() override {}

@@ -94,6 +94,31 @@ TEST(UnitRoundTripTest, DeepExpressionChainsNeedNoDeepStack) {
     EXPECT_EQ(DescribeDifference(graphs[0], read.graphs[0].get()), "");
 }
 
+TEST(UnitRoundTripTest, AClassReachedFirstThroughItsOwnFieldIsStored) {
+    // The field needs its class's name symbol, which needs the class, whose
+    // body needs the field again: the body's references wait for the end of
+    // the request.
+    auto manager = Utility::RefPtr<IR::CfgManager>::Adopt(IR::CreateCfgManager());
+    IR::TypeManager* tm = manager->GetTypeManager();
+    IR::Type* s = tm->MakeCSU(IR::TypeKind::Struct, "S");
+    IR::Symbol* field = tm->GetSymbolManager()->MakeField(s, tm->GetInt(), "a", 0);
+    tm->AddField(s, field);
+    tm->SetFieldsKnown(s, true);
+    auto cfg = Utility::RefPtr<IR::Cfg>::Adopt(manager->CreateCfg("f"));
+    IR::CfgNode* node =
+        manager->AddExpression(cfg.get(), manager->GetExpressionManager()->MakeField(field));
+    cfg->SetSuccessor(cfg->GetEntry(), 0, node);
+    cfg->SetSuccessor(node, 0, cfg->GetExit());
+    std::vector<IR::Cfg*> graphs{cfg.get()};
+    std::vector<std::uint8_t> bytes = WriteUnitToMemory(manager.get(), graphs);
+    LoadedUnit read = ReadUnitFromMemory(bytes.data(), bytes.size());
+    ASSERT_EQ(read.graphs.size(), 1u);
+    EXPECT_EQ(DescribeDifference(cfg.get(), read.graphs[0].get()), "");
+    IR::Type* readS = read.manager->GetTypeManager()->MakeCSU(IR::TypeKind::Struct, "S");
+    ASSERT_EQ(readS->GetFields().size(), 1u);
+    EXPECT_EQ(readS->GetFields()[0], read.graphs[0]->GetNode(3)->GetExpression()->GetSymbol());
+}
+
 TEST(UnitRoundTripTest, AnEmptyUnitHoldsNoGraphs) {
     auto manager = Utility::RefPtr<IR::CfgManager>::Adopt(IR::CreateCfgManager());
     std::vector<std::uint8_t> bytes = WriteUnitToMemory(manager.get(), {});
