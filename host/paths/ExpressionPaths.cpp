@@ -42,6 +42,13 @@ const IR::Expression* Child(const IR::Expression* expression, std::size_t index)
 
 }  // namespace
 
+void ExpressionPaths::Forget() {
+    for (const IR::Expression* expression : kept_) {
+        paths_.erase(expression);
+    }
+    kept_.clear();
+}
+
 Qorx::PathExpr ExpressionPaths::GetLocation(const IR::Expression* expression) {
     return expression != nullptr ? Compute(expression).location : Qorx::PathExpr();
 }
@@ -94,8 +101,9 @@ const ExpressionPaths::Paths& ExpressionPaths::Compute(const IR::Expression* exp
         const IR::Expression* done = current;
         stack.pop_back();
         if (!paths_.contains(done)) {
-            Paths paths = ComputeOne(done);
-            paths_.emplace(done, paths);
+            kept_.reserve(kept_.size() + 1);
+            paths_.emplace(done, ComputeOne(done));
+            kept_.push_back(done);
         }
     }
     return paths_.at(expression);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "qorx/PathExpr.h"
 
@@ -44,8 +45,10 @@ public:
     Qorx::PathExpr GetArgumentPath(const IR::Expression* expression);
 
     PathTable& GetTable() const { return table_; }
-    // Makes room for the paths of `expressions` expressions.
-    void Reserve(std::size_t expressions) { paths_.reserve(expressions); }
+    // Forgets the paths kept so far (the paths themselves stay in the table).
+    // Callers that are done with a tree forget it, so that what is kept stays
+    // small however large the function is.
+    void Forget();
 
     struct Paths {
         Qorx::PathExpr location;
@@ -53,7 +56,7 @@ public:
         Qorx::PathExpr pointee;
     };
     // Both paths of a non-null expression, computed on first use. The
-    // reference stays valid while this object lives.
+    // reference stays valid until Forget.
     const Paths& Compute(const IR::Expression* expression);
 
 private:
@@ -63,6 +66,8 @@ private:
 
     PathTable& table_;
     std::unordered_map<const IR::Expression*, Paths> paths_;
+    // The keys of paths_, for Forget.
+    std::vector<const IR::Expression*> kept_;
 };
 
 }  // namespace Qor::Host

@@ -89,11 +89,10 @@ PathRunResult RunPathAnalysis(Qorx::QorXtension& extension, IR::Cfg& cfg, Qorx::
     const bool exitReached = std::find(nodes.begin(), nodes.end(), cfg.GetExit()) != nodes.end();
 
     ExpressionPaths paths(table);
-    // About four expressions a node in ordinary functions.
-    paths.Reserve(nodes.size() * 4);
     AliasAnalysis aliases(paths, cfg);
     for (IR::CfgNode* node : nodes) {
         ForEachTree(*node, [&](const IR::Expression* root) { aliases.AddExpression(root); });
+        paths.Forget();
     }
     FunctionPathState state(&aliases);
     if (!aliases.Solve(budget.maxAliasWork)) {
@@ -109,7 +108,9 @@ PathRunResult RunPathAnalysis(Qorx::QorXtension& extension, IR::Cfg& cfg, Qorx::
             state.Stop();
         }
         extension.VisitNode(node, nullptr, &state);
-        if (!walk.Walk(*node) || state.WasToldToStop()) {
+        const bool goOn = walk.Walk(*node) && !state.WasToldToStop();
+        paths.Forget();
+        if (!goOn) {
             break;
         }
     }
