@@ -1,0 +1,89 @@
+#include "frontend/SymbolNaming.h"
+
+#include "clang/AST/ASTContext.h"
+#include "clang/AST/Decl.h"
+#include "clang/AST/DeclCXX.h"
+#include "llvm/Support/Path.h"
+#include "llvm/Support/raw_ostream.h"
+
+namespace Qor::FrontEnd {
+
+// Prints only the base name of files in the names of unnamed entities, so that
+// names do not depend on where the sources are.
+struct SymbolNaming::BaseNameCallbacks : clang::PrintingCallbacks {
+    std::string remapPath(llvm::StringRef path) const override {
+        return llvm::sys::path::filename(path).str();
+    }
+};
+
+SymbolNaming::SymbolNaming(const clang::ASTContext& context)
+    : callbacks_(std::make_unique<BaseNameCallbacks>()), policy_(context.getPrintingPolicy()) {
+    policy_.SuppressInlineNamespace = true;
+    policy_.SuppressTagKeyword = true;
+    policy_.AnonymousTagLocations = true;
+    policy_.SuppressDefaultTemplateArgs = true;
+    policy_.SplitTemplateClosers = false;
+    policy_.PrintCanonicalTypes = false;
+    policy_.Callbacks = callbacks_.get();
+}
+
+SymbolNaming::~SymbolNaming() = default;
+
+std::string SymbolNaming::QualifiedName(const clang::NamedDecl* decl) const {
+    std::string text;
+    llvm::raw_string_ostream out(text);
+    decl->getNameForDiagnostic(out, policy_, /*Qualified=*/true);
+    out.flush();
+    return text;
+}
+
+std::string SymbolNaming::FieldName(std::string_view ownerName, const clang::FieldDecl* field,
+                                    unsigned index) {
+    std::string name(ownerName);
+    name += "::";
+    if (field->getIdentifier() != nullptr && !field->getName().empty()) {
+        name += field->getName();
+    } else {
+        name += "(anonymous ";
+        name += std::to_string(index);
+        name += ")";
+    }
+    return name;
+}
+
+std::string SymbolNaming::StaticLocalName(std::string_view variableName,
+                                          std::string_view functionName, unsigned repeat) {
+    std::string name = "#static#";
+    name += variableName;
+    name += "#";
+    name += functionName;
+    if (repeat != 0) {
+        name += "@";
+        name += std::to_string(repeat);
+    }
+    return name;
+}
+
+std::string SymbolNaming::InitFunctionName(std::string_view globalName) {
+    std::string name = "#init#";
+    name += globalName;
+    return name;
+}
+
+std::string LocalNames::Unique(std::string_view name) {
+    unsigned& count = uses_[std::string(name)];
+    std::string result(name);
+    if (count != 0) {
+        result += "@";
+        result += std::to_string(count);
+    }
+    ++count;
+    return result;
+}
+
+std::string LocalNames::NextTemporary() {
+    ++temporaries_;
+    return "#t" + std::to_string(temporaries_) + "#";
+}
+
+}  // namespace Qor::FrontEnd

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "clang/AST/PrettyPrinter.h"
+
+namespace clang {
+class ASTContext;
+class FieldDecl;
+class NamedDecl;
+class VarDecl;
+}  // namespace clang
+
+namespace Qor::FrontEnd {
+
+// Names of the IR symbols and named types of one translation unit.
+//
+// Functions, globals, classes, enums and typedefs go by their qualified name as
+// Clang prints it, template arguments included ("ns::C<int>::f"), inline
+// namespaces left out. Entities without a name are named after their place,
+// with the file's base name: "(lambda at a.cpp:3:14)", "(anonymous struct at
+// a.cpp:7:5)". Fields go by their class's name and their own ("C::f").
+class SymbolNaming {
+public:
+    explicit SymbolNaming(const clang::ASTContext& context);
+    ~SymbolNaming();
+    SymbolNaming(const SymbolNaming&) = delete;
+    SymbolNaming& operator=(const SymbolNaming&) = delete;
+
+    const clang::PrintingPolicy& Policy() const { return policy_; }
+
+    std::string QualifiedName(const clang::NamedDecl* decl) const;
+    // `ownerName` is the class's qualified name; `index` the field's position,
+    // used to name unnamed fields (anonymous structs and unions).
+    static std::string FieldName(std::string_view ownerName, const clang::FieldDecl* field,
+                                 unsigned index);
+    // The IR name of a static local: "#static#" name "#" function (its display
+    // name is the variable's own name).
+    static std::string StaticLocalName(std::string_view variableName, std::string_view functionName,
+                                       unsigned repeat);
+    // The synthetic function that runs a global's dynamic initialisation.
+    static std::string InitFunctionName(std::string_view globalName);
+
+private:
+    struct BaseNameCallbacks;
+    std::unique_ptr<BaseNameCallbacks> callbacks_;
+    clang::PrintingPolicy policy_;
+};
+
+// The names of one function's parameters, locals and temporaries. A name that
+// repeats within the function gets "@N" appended (N = 1, 2, ...), which keeps the
+// display name the user's name; temporaries are "#t1#", "#t2#", ...
+class LocalNames {
+public:
+    std::string Unique(std::string_view name);
+    std::string NextTemporary();
+
+private:
+    std::unordered_map<std::string, unsigned> uses_;
+    unsigned temporaries_ = 0;
+};
+
+}  // namespace Qor::FrontEnd

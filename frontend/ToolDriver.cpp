@@ -1,0 +1,164 @@
+// Runs Clang on one compile command: adjusts the command line for an analysis
+// run, parses on a thread with a large stack, and lowers the unit through the
+// lowering consumer.
+
+#include <algorithm>
+#include <exception>
+
+#include "clang/Basic/Diagnostic.h"
+#include "clang/Basic/FileManager.h"
+#include "clang/Basic/SourceManager.h"
+#include "clang/Frontend/FrontendAction.h"
+#include "clang/Tooling/ArgumentsAdjusters.h"
+#include "clang/Tooling/Tooling.h"
+#include "frontend/FrontEnd.h"
+#include "frontend/ResourceDir.h"
+#include "frontend/TranslationUnitLowering.h"
+#include "llvm/ADT/SmallString.h"
+#include "llvm/Support/VirtualFileSystem.h"
+#include "llvm/Support/raw_ostream.h"
+#include "llvm/Support/thread.h"
+
+namespace Qor::FrontEnd {
+
+namespace {
+
+// Deeply nested code is parsed and lowered recursively; the stack is reserved,
+// not committed, so a large one costs address space only.
+constexpr unsigned kStackSize = 1u << 30;
+
+class ErrorCollector : public clang::DiagnosticConsumer {
+public:
+    explicit ErrorCollector(std::vector<std::string>& lines) : lines_(lines) {}
+
+    void HandleDiagnostic(clang::DiagnosticsEngine::Level level,
+                          const clang::Diagnostic& info) override {
+        clang::DiagnosticConsumer::HandleDiagnostic(level, info);
+        if (level < clang::DiagnosticsEngine::Error) {
+            return;
+        }
+        llvm::SmallString<256> message;
+        info.FormatDiagnostic(message);
+        std::string line;
+        llvm::raw_string_ostream out(line);
+        if (info.hasSourceManager() && info.getLocation().isValid()) {
+            clang::PresumedLoc place = info.getSourceManager().getPresumedLoc(info.getLocation());
+            if (place.isValid()) {
+                out << place.getFilename() << ":" << place.getLine() << ":" << place.getColumn()
+                    << ": ";
+            }
+        }
+        out << (level == clang::DiagnosticsEngine::Fatal ? "fatal error: " : "error: ") << message;
+        out.flush();
+        // A broken unit can produce very many; the first ones tell the story.
+        if (lines_.size() < 50) {
+            lines_.push_back(std::move(line));
+        }
+    }
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+class LoweringAction : public clang::ASTFrontendAction {
+public:
+    LoweringAction(const FrontEndOptions& options, const FunctionSink& sink, FrontEndStats& stats,
+                   std::exception_ptr& sinkFailure)
+        : options_(options), sink_(sink), stats_(stats), sinkFailure_(sinkFailure) {}
+
+protected:
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance&,
+                                                          llvm::StringRef) override {
+        return MakeLoweringConsumer(options_, sink_, stats_, sinkFailure_);
+    }
+
+private:
+    const FrontEndOptions& options_;
+    const FunctionSink& sink_;
+    FrontEndStats& stats_;
+    std::exception_ptr& sinkFailure_;
+};
+
+bool HasOption(const std::vector<std::string>& arguments, llvm::StringRef prefix) {
+    return std::any_of(arguments.begin(), arguments.end(), [&](const std::string& argument) {
+        return llvm::StringRef(argument).startswith(prefix);
+    });
+}
+
+std::vector<std::string> AnalysisCommandLine(const CompileCommand& command,
+                                             const FrontEndOptions& options) {
+    std::vector<std::string> arguments = command.arguments;
+    if (arguments.empty()) {
+        arguments.push_back("clang++");
+    }
+    namespace tooling = clang::tooling;
+    arguments = tooling::getClangStripOutputAdjuster()(arguments, command.file);
+    arguments = tooling::getClangStripDependencyFileAdjuster()(arguments, command.file);
+    arguments = tooling::getClangSyntaxOnlyAdjuster()(arguments, command.file);
+    if (std::find(arguments.begin() + 1, arguments.end(), command.file) == arguments.end()) {
+        arguments.push_back(command.file);
+    }
+    std::vector<std::string> extra;
+    if (!HasOption(arguments, "-resource-dir")) {
+        std::string directory =
+            options.resourceDir.empty() ? DefaultResourceDir() : options.resourceDir;
+        if (!directory.empty()) {
+            extra.push_back("-resource-dir=" + directory);
+        }
+    }
+    // Only errors are collected; warnings are not the analysis's business.
+    extra.push_back("-w");
+    extra.push_back("-fno-color-diagnostics");
+    arguments.insert(arguments.begin() + 1, extra.begin(), extra.end());
+    return arguments;
+}
+
+void Run(const CompileCommand& command, const FrontEndOptions& options, const FunctionSink& sink,
+         TranslationUnitResult& result, std::exception_ptr& sinkFailure) {
+    llvm::IntrusiveRefCntPtr<llvm::vfs::FileSystem> fileSystem(
+        llvm::vfs::createPhysicalFileSystem().release());
+    if (!command.directory.empty()) {
+        if (std::error_code error = fileSystem->setCurrentWorkingDirectory(command.directory)) {
+            result.diagnostics.push_back("fatal error: cannot use directory '" + command.directory +
+                                         "': " + error.message());
+            return;
+        }
+    }
+    llvm::IntrusiveRefCntPtr<clang::FileManager> files(
+        new clang::FileManager(clang::FileSystemOptions(), fileSystem));
+    ErrorCollector errors(result.diagnostics);
+    clang::tooling::ToolInvocation invocation(
+        AnalysisCommandLine(command, options),
+        std::make_unique<LoweringAction>(options, sink, result.stats, sinkFailure), files.get());
+    invocation.setDiagnosticConsumer(&errors);
+    invocation.run();
+    result.parsed = result.stats.translationUnits != 0;
+    result.hadErrors = errors.getNumErrors() != 0;
+}
+
+}  // namespace
+
+TranslationUnitResult LowerTranslationUnit(const CompileCommand& command,
+                                           const FrontEndOptions& options,
+                                           const FunctionSink& sink) {
+    TranslationUnitResult result;
+    std::exception_ptr failure;
+    std::exception_ptr sinkFailure;
+    llvm::thread worker(llvm::Optional<unsigned>(kStackSize), [&] {
+        try {
+            Run(command, options, sink, result, sinkFailure);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    if (sinkFailure) {
+        std::rethrow_exception(sinkFailure);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return result;
+}
+
+}  // namespace Qor::FrontEnd
