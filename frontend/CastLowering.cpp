@@ -35,6 +35,9 @@ bool IsStringLiteral(const clang::Expr* expression) {
     while (true) {
         if (const auto* constant = llvm::dyn_cast<clang::ConstantExpr>(inner)) {
             inner = constant->getSubExpr()->IgnoreParens();
+        } else if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(inner);
+                   unary != nullptr && unary->getOpcode() == clang::UO_Extension) {
+            inner = unary->getSubExpr()->IgnoreParens();
         } else if (const auto* opaque = llvm::dyn_cast<clang::OpaqueValueExpr>(inner);
                    opaque != nullptr && opaque->getSourceExpr() != nullptr) {
             inner = opaque->getSourceExpr()->IgnoreParens();
@@ -140,6 +143,11 @@ IR::Expression* FunctionLowerer::ExplicitCast(const clang::ExplicitCastExpr* e) 
         (target->isVoidType() || target->isBooleanType() ||
          (IsNumeric(target) && IsNumeric(operand->getType())))) {
         IR::Expression* value = Value(operand);
+        if (tu_.ast.hasSameUnqualifiedType(operand->getType(), target)) {
+            // The conversion is already there: Clang gives the operand the
+            // target's type through an implicit conversion beneath the cast.
+            return value;
+        }
         return x.MakeUnary(
             Operator::ImplicitCast, value, Lower(target),
             target->isVoidType() ? CastKind::Raw : CastKindFor(operand->getType(), target));

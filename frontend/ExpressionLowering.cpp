@@ -272,7 +272,19 @@ IR::Expression* FunctionLowerer::Dispatch(const clang::Expr* e) {
         case Stmt::ArraySubscriptExprClass: {
             const auto* subscript = llvm::cast<clang::ArraySubscriptExpr>(e);
             IR::Expression* base = Value(subscript->getBase());
-            IR::Expression* index = Value(subscript->getIdx());
+            // An index that is a constant expression is its value.
+            const clang::Expr* indexExpr = subscript->getIdx();
+            IR::Expression* index = nullptr;
+            clang::Expr::EvalResult constant;
+            if (!indexExpr->isValueDependent() &&
+                indexExpr->getType()->isIntegralOrEnumerationType() &&
+                indexExpr->EvaluateAsInt(constant, tu_.ast) && !constant.HasSideEffects &&
+                constant.Val.isInt()) {
+                index = x.MakeIntegerConstant(IntegerOf(constant.Val.getInt()),
+                                              Lower(indexExpr->getType()));
+            } else {
+                index = Value(indexExpr);
+            }
             return x.MakeIndex(base, index, Lower(e->getType()));
         }
         case Stmt::MemberExprClass:
@@ -544,8 +556,14 @@ IR::Expression* FunctionLowerer::UnaryOperator(const clang::UnaryOperator* e) {
             return x.MakeUnary(Operator::Dereference, Value(operand), type);
         case clang::UO_Plus:
             return x.MakeUnary(Operator::UnaryPlus, Value(operand), type);
-        case clang::UO_Minus:
-            return x.MakeUnary(Operator::Negate, Value(operand), type);
+        case clang::UO_Minus: {
+            IR::Expression* value = Value(operand);
+            if (value->GetKind() == Operator::Constant && value->HasIntegerValue()) {
+                // A negative number is a constant.
+                return x.MakeIntegerConstant(-value->GetIntegerValue(), type);
+            }
+            return x.MakeUnary(Operator::Negate, value, type);
+        }
         case clang::UO_Not:
             return x.MakeUnary(Operator::BitNot, Value(operand), type);
         case clang::UO_LNot:

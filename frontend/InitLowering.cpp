@@ -32,6 +32,8 @@ const clang::Expr* StripForObject(const clang::Expr* e) {
             e = cleanups->getSubExpr();
         } else if (const auto* materialize = llvm::dyn_cast<clang::MaterializeTemporaryExpr>(e)) {
             e = materialize->getSubExpr();
+        } else if (const auto* defaultInit = llvm::dyn_cast<clang::CXXDefaultInitExpr>(e)) {
+            e = defaultInit->getExpr();
         } else if (const auto* bind = llvm::dyn_cast<clang::CXXBindTemporaryExpr>(e)) {
             e = bind->getSubExpr();
         } else if (const auto* cast = llvm::dyn_cast<clang::CastExpr>(e);
@@ -66,7 +68,9 @@ void FunctionLowerer::AssignInto(const Destination& destination, IR::Expression*
 IR::Expression* FunctionLowerer::AddressOf(IR::Expression* object, clang::QualType type) {
     IR::ExpressionManager& x = Exprs();
     IR::TypeManager& types = tu_.ir.Types();
-    if (object->GetKind() == Operator::Dereference && object->GetChildCount() == 1) {
+    // The address of *p is p; a reference keeps its Dereference under the Address.
+    if (object->GetKind() == Operator::Dereference && object->GetChildCount() == 1 &&
+        object->GetChild(0)->GetType() != nullptr && object->GetChild(0)->GetType()->IsPointer()) {
         return object->GetChild(0);
     }
     clang::QualType element = type;

@@ -416,7 +416,7 @@ void FunctionLowerer::Switch(const clang::SwitchStmt* statement) {
     }
     IR::CfgNode* node = context.node;
     // Slot 0 is the default; then one slot per case label, in source order.
-    node->successors_.push_back(nullptr);
+    cfg_.AddSwitchCase(node, nullptr, nullptr);
     std::vector<const clang::SwitchCase*> cases;
     for (const clang::SwitchCase* label = statement->getSwitchCaseList(); label != nullptr;
          label = label->getNextSwitchCase()) {
@@ -456,11 +456,6 @@ void FunctionLowerer::Switch(const clang::SwitchStmt* statement) {
     JumpTarget* exit = builder_.NewTarget();
     if (!hasDefault) {
         builder_.Jump(exit, Hole{node, 0});
-    }
-    std::size_t continueFrom = jumps_.size();
-    JumpTarget* continueTarget = nullptr;
-    while (continueFrom > 0 && continueTarget == nullptr) {
-        continueTarget = jumps_[--continueFrom].continueTarget;
     }
     jumps_.push_back(JumpContext{exit, nullptr, scopes_.size()});
     switches_.push_back(&context);

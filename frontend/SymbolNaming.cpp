@@ -32,6 +32,15 @@ SymbolNaming::~SymbolNaming() = default;
 std::string SymbolNaming::QualifiedName(const clang::NamedDecl* decl) const {
     std::string text;
     llvm::raw_string_ostream out(text);
+    if (const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(decl);
+        method != nullptr && method->getParent()->isLambda()) {
+        // A lambda's members go by the closure's name, which says where it is.
+        clang::QualType(method->getParent()->getTypeForDecl(), 0).print(out, policy_);
+        out << "::";
+        method->getNameForDiagnostic(out, policy_, /*Qualified=*/false);
+        out.flush();
+        return text;
+    }
     decl->getNameForDiagnostic(out, policy_, /*Qualified=*/true);
     out.flush();
     return text;

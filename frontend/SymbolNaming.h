@@ -20,7 +20,8 @@ namespace Qor::FrontEnd {
 //
 // Functions, globals, classes, enums and typedefs go by their qualified name as
 // Clang prints it, template arguments included ("ns::C<int>::f"), inline
-// namespaces left out. Entities without a name are named after their place,
+// namespaces left out; a lambda's call operator by its closure's name,
+// "(lambda at a.cpp:3:14)::operator()". Entities without a name are named after their place,
 // with the file's base name: "(lambda at a.cpp:3:14)", "(anonymous struct at
 // a.cpp:7:5)". Fields go by their class's name and their own ("C::f").
 class SymbolNaming {

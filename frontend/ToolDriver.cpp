@@ -106,9 +106,11 @@ std::vector<std::string> AnalysisCommandLine(const CompileCommand& command,
             extra.push_back("-resource-dir=" + directory);
         }
     }
-    // Only errors are collected; warnings are not the analysis's business.
+    // Only errors are collected (warnings are not the analysis's business), and
+    // nothing is printed: no "N errors generated" summary either.
     extra.push_back("-w");
     extra.push_back("-fno-color-diagnostics");
+    extra.push_back("-fno-caret-diagnostics");
     arguments.insert(arguments.begin() + 1, extra.begin(), extra.end());
     return arguments;
 }

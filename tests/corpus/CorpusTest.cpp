@@ -1,0 +1,163 @@
+// The annotated corpus: each file under tests/corpus/ is lowered by the front
+// end and checked by the plug-in's registered extensions through the host
+// layer. A line's expected findings are written on it as "// expect: ID ID";
+// every finding must be expected and every expected finding must appear.
+// Findings at compiler-generated nodes and outside the file are dropped, as
+// the host drops them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "cfg/cfg/Cfg.h"
+#include "frontend/FrontEnd.h"
+#include "host/DefectCollector.h"
+#include "host/FormalAnnotationSource.h"
+#include "host/FunctionRunner.h"
+#include "host/HostRegistry.h"
+#include "host/PluginLibrary.h"
+#include "qorx/AnalysisContainer.h"
+#include "utility/WideString.h"
+
+namespace Qor {
+namespace {
+
+const std::filesystem::path kCorpus = std::filesystem::path(SENTREL_SOURCE_DIR) / "tests/corpus";
+
+using Findings = std::map<std::pair<std::uint64_t, int>, int>;  // (line, id) -> count
+
+Findings ExpectedFindings(const std::filesystem::path& file) {
+    Findings expected;
+    std::ifstream in(file);
+    std::string line;
+    std::regex marker(R"(//\s*expect:\s*([0-9 ]+))");
+    for (std::uint64_t number = 1; std::getline(in, line); ++number) {
+        std::smatch match;
+        if (std::regex_search(line, match, marker)) {
+            std::istringstream ids(match[1].str());
+            int id = 0;
+            while (ids >> id) {
+                ++expected[{number, id}];
+            }
+        }
+    }
+    return expected;
+}
+
+std::string Describe(const Findings& findings) {
+    std::ostringstream out;
+    for (const auto& [key, count] : findings) {
+        for (int i = 0; i < count; ++i) {
+            out << " line " << key.first << ": " << key.second << ";";
+        }
+    }
+    return out.str();
+}
+
+class CorpusTest : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        plugin_ = Host::PluginLibrary::Load(OMBRIX_PATH, error).release();
+        ASSERT_NE(plugin_, nullptr) << error;
+        container_ = plugin_->GetAnalysisContainer();
+        ASSERT_NE(container_, nullptr);
+        registry_ = new Host::HostRegistry();
+        container_->RegisterExtensions(*registry_);
+    }
+    static void TearDownTestSuite() {
+        if (container_ != nullptr) {
+            container_->UnregisterExtensions(*registry_);
+        }
+        delete registry_;
+        delete plugin_;
+        registry_ = nullptr;
+        plugin_ = nullptr;
+        container_ = nullptr;
+    }
+
+    static Host::PluginLibrary* plugin_;
+    static Qorx::AnalysisContainer* container_;
+    static Host::HostRegistry* registry_;
+};
+
+Host::PluginLibrary* CorpusTest::plugin_ = nullptr;
+Qorx::AnalysisContainer* CorpusTest::container_ = nullptr;
+Host::HostRegistry* CorpusTest::registry_ = nullptr;
+
+TEST_P(CorpusTest, FindingsMatchTheMarkers) {
+    ASSERT_NE(registry_, nullptr);
+    std::filesystem::path file = kCorpus / GetParam();
+    std::string path = std::filesystem::canonical(file).string();
+    FrontEnd::CompileCommand command{kCorpus.string(), path, {"clang++", "-std=c++20", path}};
+    Findings actual;
+    std::vector<std::string> messages;
+    auto sink = [&](IR::Cfg& cfg) {
+        Host::DefectCollector collector;
+        Host::FormalAnnotationSource annotations(cfg);
+        Host::RunExtensions(*registry_, collector, cfg, &annotations);
+        for (const Host::CollectedDefect& defect : collector.GetDefects()) {
+            const IR::CfgNode* node = defect.node != nullptr ? defect.node : cfg.GetEntry();
+            if (node->IsCompilerGenerated() || node->GetLocation() == nullptr ||
+                node->GetLocation()->fileName != path) {
+                continue;
+            }
+            ++actual[{node->GetLocation()->line, defect.id}];
+            messages.push_back("line " + std::to_string(node->GetLocation()->line) + ": " +
+                               std::to_string(defect.id) + " " +
+                               Utility::Utf16ToUtf8(defect.message) + " [" +
+                               std::string(cfg.GetFunctionName()) + "]");
+        }
+    };
+    FrontEnd::TranslationUnitResult result =
+        FrontEnd::LowerTranslationUnit(command, FrontEnd::FrontEndOptions(), sink);
+    ASSERT_TRUE(result.parsed && !result.hadErrors)
+        << (result.diagnostics.empty() ? "" : result.diagnostics.front());
+
+    Findings expected = ExpectedFindings(file);
+    Findings missing;
+    Findings unexpected;
+    for (const auto& [key, count] : expected) {
+        int found = actual.count(key) != 0 ? actual.at(key) : 0;
+        if (found < count) {
+            missing[key] = count - found;
+        }
+    }
+    for (const auto& [key, count] : actual) {
+        int wanted = expected.count(key) != 0 ? expected.at(key) : 0;
+        if (count > wanted) {
+            unexpected[key] = count - wanted;
+        }
+    }
+    std::string all;
+    for (const std::string& message : messages) {
+        all += "\n  " + message;
+    }
+    EXPECT_TRUE(missing.empty()) << GetParam() << " missing:" << Describe(missing) << all;
+    EXPECT_TRUE(unexpected.empty()) << GetParam() << " unexpected:" << Describe(unexpected) << all;
+}
+
+std::vector<std::string> CorpusFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+        if (entry.path().extension() == ".cpp" && entry.path().filename() != "CorpusTest.cpp") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, ::testing::ValuesIn(CorpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.find('.'));
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace Qor
