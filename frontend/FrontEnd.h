@@ -49,8 +49,10 @@ struct FrontEndOptions {
     // Clang's resource directory (its own headers such as <stddef.h>); empty
     // means the one of the Clang this was built with.
     std::string resourceDir;
-    // Record the member functions of every class type (methods known). Fields,
-    // bases and sizes are always recorded.
+    // Record the member functions of the classes the user owns (of all classes
+    // when system functions are lowered too), making their methods known.
+    // Fields, bases and sizes are recorded for every class. Method lists of the
+    // standard library's classes would cost more than all the rest of lowering.
     bool recordMethods = true;
     // Largest expression nesting lowered; deeper subexpressions become a
     // counted fallback rather than exhausting the stack.

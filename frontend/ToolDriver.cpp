@@ -2,8 +2,11 @@
 // run, parses on a thread with a large stack, and lowers the unit through the
 // lowering consumer.
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "clang/Basic/Diagnostic.h"
 #include "clang/Basic/FileManager.h"
@@ -17,7 +20,6 @@
 #include "llvm/ADT/SmallString.h"
 #include "llvm/Support/VirtualFileSystem.h"
 #include "llvm/Support/raw_ostream.h"
-#include "llvm/Support/thread.h"
 
 namespace Qor::FrontEnd {
 
@@ -25,7 +27,33 @@ namespace {
 
 // Deeply nested code is parsed and lowered recursively; the stack is reserved,
 // not committed, so a large one costs address space only.
-constexpr unsigned kStackSize = 1u << 30;
+constexpr std::size_t kStackSizes[] = {std::size_t{1} << 30, std::size_t{256} << 20,
+                                       std::size_t{64} << 20};
+
+// Runs `work` on a new thread with the largest stack that can be had and waits
+// for it. False (and `work` not run) when no such thread could be made.
+bool RunOnLargeStack(const std::function<void()>& work) {
+    auto entry = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    for (std::size_t size : kStackSizes) {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) {
+            return false;
+        }
+        pthread_t thread;
+        bool started = pthread_attr_setstacksize(&attributes, size) == 0 &&
+                       pthread_create(&thread, &attributes, entry,
+                                      const_cast<std::function<void()>*>(&work)) == 0;
+        pthread_attr_destroy(&attributes);
+        if (started) {
+            pthread_join(thread, nullptr);
+            return true;
+        }
+    }
+    return false;
+}
 
 class ErrorCollector : public clang::DiagnosticConsumer {
 public:
@@ -146,14 +174,18 @@ TranslationUnitResult LowerTranslationUnit(const CompileCommand& command,
     TranslationUnitResult result;
     std::exception_ptr failure;
     std::exception_ptr sinkFailure;
-    llvm::thread worker(llvm::Optional<unsigned>(kStackSize), [&] {
+    auto work = [&] {
         try {
             Run(command, options, sink, result, sinkFailure);
         } catch (...) {
             failure = std::current_exception();
         }
-    });
-    worker.join();
+    };
+    if (!RunOnLargeStack(work)) {
+        // No thread with a large stack could be made (address space limits):
+        // work here, with the depth limits as the only guard.
+        work();
+    }
     if (sinkFailure) {
         std::rethrow_exception(sinkFailure);
     }

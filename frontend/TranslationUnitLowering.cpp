@@ -34,10 +34,17 @@ public:
     void HandleTranslationUnit(clang::ASTContext& ast) override {
         IrContext ir;
         SymbolNaming naming(ast);
-        TypeLowering types(ast, ir.Types(), naming, stats_, options_.recordMethods);
+        LocationMapper locations(ast.getSourceManager(), ir.Locations());
+        std::function<bool(const clang::RecordDecl*)> recordMethods;
+        if (options_.recordMethods) {
+            recordMethods = [&](const clang::RecordDecl* record) {
+                return options_.includeSystemFunctions ||
+                       locations.IsUserCode(record->getLocation());
+            };
+        }
+        TypeLowering types(ast, ir.Types(), naming, stats_, recordMethods);
         DeclSymbols symbols(ir, types, naming);
         types.SetDeclSymbols(&symbols);
-        LocationMapper locations(ast.getSourceManager(), ir.Locations());
         CallBehaviour calls(options_.callBehaviour, symbols);
         FunctionSelection selection(ast, locations, options_.includeSystemFunctions);
 

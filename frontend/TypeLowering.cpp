@@ -45,13 +45,14 @@ std::uint64_t SizeInBytes(clang::ASTContext& context, const clang::Type* type) {
 }  // namespace
 
 TypeLowering::TypeLowering(clang::ASTContext& context, IR::TypeManager& types, SymbolNaming& naming,
-                           FrontEndStats& stats, bool recordMethods)
+                           FrontEndStats& stats,
+                           std::function<bool(const clang::RecordDecl*)> recordMethods)
     : context_(context),
       types_(types),
       typeSymbols_(*types.GetSymbolManager()),
       naming_(naming),
       stats_(stats),
-      recordMethods_(recordMethods) {
+      recordMethods_(std::move(recordMethods)) {
     std::uint64_t pointerSize = context.getTypeSizeInChars(context.VoidPtrTy).getQuantity();
     if (pointerSize == 4 || pointerSize == 8) {
         types_.SetDefaultPointerSize(pointerSize);
@@ -391,7 +392,7 @@ void TypeLowering::FillBody(const clang::RecordDecl* record, IR::Type* type) {
         fields_[field] = symbol;
     }
     types_.SetFieldsKnown(type, true);
-    if (cxx != nullptr && recordMethods_ && symbols_ != nullptr) {
+    if (cxx != nullptr && recordMethods_ && recordMethods_(cxx) && symbols_ != nullptr) {
         for (const clang::CXXMethodDecl* method : cxx->methods()) {
             if (method->isInvalidDecl()) {
                 continue;

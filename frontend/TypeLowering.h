@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct FrontEndStats;
 //  - arrays with their element count (0 when the bound is unknown or variable);
 //  - classes, structs and unions by their printed qualified name with size,
 //    direct bases, fields in declaration order ("{vfptr}" first when the class
-//    introduces a virtual-table pointer) and, when asked for, methods;
+//    introduces a virtual-table pointer) and, for the classes asked for,
+//    methods (other classes keep "methods known" clear);
 //  - enums over their underlying type; function types; member pointers.
 //
 // Class bodies are filled once, right after the outermost request that made the
@@ -47,8 +49,9 @@ struct FrontEndStats;
 // of kind Unknown named as Clang prints them, counted in the stats.
 class TypeLowering {
 public:
+    // `recordMethods` says for which class definitions to record methods.
     TypeLowering(clang::ASTContext& context, IR::TypeManager& types, SymbolNaming& naming,
-                 FrontEndStats& stats, bool recordMethods);
+                 FrontEndStats& stats, std::function<bool(const clang::RecordDecl*)> recordMethods);
     TypeLowering(const TypeLowering&) = delete;
     TypeLowering& operator=(const TypeLowering&) = delete;
 
@@ -84,7 +87,7 @@ private:
     SymbolNaming& naming_;
     FrontEndStats& stats_;
     DeclSymbols* symbols_ = nullptr;
-    bool recordMethods_;
+    std::function<bool(const clang::RecordDecl*)> recordMethods_;
     unsigned depth_ = 0;
     llvm::DenseMap<void*, IR::Type*> cache_;
     llvm::DenseMap<const clang::RecordDecl*, IR::Type*> records_;

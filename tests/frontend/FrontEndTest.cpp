@@ -137,6 +137,34 @@ TEST_F(FrontEndTest, FilterAndSystemFunctions) {
     EXPECT_EQ(Lower(Command(file), options), std::vector<std::string>{"std::vector<int>::empty"});
 }
 
+TEST_F(FrontEndTest, NamedExitAndNoThrowFunctions) {
+    std::string file = Write("calls.cpp",
+                             "void stop(int);\nvoid calm();\n"
+                             "int f(int x) { calm(); if (x) stop(x); return x; }\n");
+    FrontEndOptions options;
+    options.callBehaviour.exitFunctions = {"stop"};
+    options.callBehaviour.noThrowFunctions = {"calm"};
+    int calls = 0;
+    LowerTranslationUnit(Command(file), options, [&](IR::Cfg& cfg) {
+        for (const IR::CfgNode* node : cfg.GetNodes()) {
+            if (!node->IsCall()) {
+                continue;
+            }
+            ++calls;
+            std::string_view name = node->GetTarget()->GetName();
+            if (name == "stop") {
+                EXPECT_EQ(node->GetReturnNode()->GetSuccessor(0), nullptr);
+                EXPECT_NE(node->GetUnwindNode()->GetSuccessor(0), nullptr);
+            } else {
+                EXPECT_EQ(name, "calm");
+                EXPECT_NE(node->GetReturnNode()->GetSuccessor(0), nullptr);
+                EXPECT_EQ(node->GetUnwindNode()->GetSuccessor(0), nullptr);
+            }
+        }
+    });
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(FrontEndTest, CountsAndFallbacks) {
     std::string file = Write("counts.cpp",
                              "int f(int x) {\n"

@@ -78,7 +78,10 @@ int RunDumpCfg(const std::vector<std::string>& arguments, std::ostream& out, std
 
     FrontEnd::FrontEndOptions options;
     options.includeSystemFunctions = line.Has("system-functions");
-    options.callBehaviour = LoadCallBehaviourNames();
+    if (!LoadCallBehaviourNames(options.callBehaviour, error)) {
+        err << "sentrel dump-cfg: " << error << "\n";
+        return kExitUsage;
+    }
     if (pattern != nullptr) {
         const std::regex* regex = pattern.get();
         options.functionFilter = [regex](std::string_view name) {

@@ -1,13 +1,39 @@
 #include "tools/sentrel/FrontEndSettings.h"
 
+#include "cfg/configuration/Context.h"
+#include "cfg/configuration/Registry.h"
+#include "cfg/configuration/Setting.h"
+#include "utility/ValueError.h"
+
 namespace Qor::Sentrel {
 
-FrontEnd::CallBehaviourNames LoadCallBehaviourNames() {
-    FrontEnd::CallBehaviourNames names;
-    names.exitFunctions = {"exit",       "abort",          "_Exit",
-                           "quick_exit", "std::terminate", "std::abort",
-                           "std::exit",  "std::_Exit",     "std::quick_exit"};
-    return names;
+namespace {
+
+void Append(const char* name, std::vector<std::string>& names) {
+    const Configuration::Setting* setting = Configuration::FindSetting(name);
+    if (setting == nullptr) {
+        return;
+    }
+    for (std::string& item : setting->GetList(Configuration::Context(), true)) {
+        if (!item.empty()) {
+            names.push_back(std::move(item));
+        }
+    }
+}
+
+}  // namespace
+
+bool LoadCallBehaviourNames(FrontEnd::CallBehaviourNames& names, std::string& error) {
+    Configuration::EnsureBuiltinSettings();
+    try {
+        Append("UsualExitFunctions", names.exitFunctions);
+        Append("ExitFunctions", names.exitFunctions);
+        Append("NoThrowFunctions", names.noThrowFunctions);
+    } catch (const Utility::ValueError& failure) {
+        error = failure.what();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Qor::Sentrel
