@@ -65,9 +65,14 @@ IR::Expression* FunctionLowerer::EmitCall(const CallSpec& spec) {
     IR::CfgNode* returned = call->GetReturnNode();
     IR::Expression* value = nullptr;
     if (spec.valueNeeded && spec.resultType != nullptr && !spec.resultType->IsVoid()) {
+        // "t = f": the temporary takes the value the called function (for an
+        // indirect call, the callee expression) returned. The callee stands for
+        // its value rather than a ReturnValue leaf, which the debug printer (and
+        // so the dot dump) cannot print.
         IR::Symbol* temporary = NewTemporary(spec.resultType);
+        IR::Expression* source = function != nullptr ? Fresh(function) : VoidValue();
         returned->expressions_.push_back(
-            x.MakeAssignToSymbol(temporary, x.MakeReturnValue(spec.resultType)));
+            x.MakeBinary(IR::Operator::Assign, Sym(temporary), source, spec.resultType));
         value = Sym(temporary);
         if (!spec.resultClangType.isNull()) {
             value = UseReference(value, spec.resultClangType);

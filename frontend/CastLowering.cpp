@@ -107,7 +107,10 @@ IR::Expression* FunctionLowerer::ImplicitCast(const clang::ImplicitCastExpr* e) 
         case clang::CK_UncheckedDerivedToBase:
         case clang::CK_BaseToDerived:
         case clang::CK_Dynamic:
-            // Class conversions, also of objects rather than pointers.
+        case clang::CK_NullToPointer:
+        case clang::CK_NullToMemberPointer:
+            // Class conversions (also of objects rather than pointers) and null
+            // pointer conversions (also from a literal 0).
             return Exprs().MakeUnary(Operator::ImplicitCast, Value(operand), Lower(e->getType()),
                                      CastKind::Pointer);
         default:

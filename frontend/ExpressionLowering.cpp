@@ -846,6 +846,14 @@ void FunctionLowerer::Discard(const clang::Expr* e) {
 }
 
 IR::Expression* FunctionLowerer::ConditionTemporary(const clang::Expr* condition) {
+    if (condition == nullptr) {
+        // Only after errors.
+        tu_.CountFallback("missing condition");
+        IR::Symbol* temporary = NewTemporary(tu_.types.Bool());
+        builder_.AddExpression(
+            Exprs().MakeAssignToSymbol(temporary, Exprs().MakeInexpressible(tu_.types.Bool())));
+        return Sym(temporary);
+    }
     LocationScope where(builder_, Where(condition->getExprLoc()));
     BeginFullExpression();
     IR::Expression* value = Value(condition);

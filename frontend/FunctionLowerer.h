@@ -105,6 +105,8 @@ private:
     // Where exceptions go from here: the innermost handler or the ExceptionExit.
     JumpTarget* UnwindTarget();
     const IR::Location* Where(clang::SourceLocation location) const;
+    // The location of an expression (null for none: the current one stays).
+    const IR::Location* WhereOf(const clang::Expr* expression) const;
     void MapCaptures(const clang::FunctionDecl* function);
     void ConstructorInitialisers(const clang::CXXConstructorDecl* constructor);
     void MemberInitialiser(const clang::CXXConstructorDecl* constructor,
@@ -187,8 +189,9 @@ private:
         bool cannotThrow = false;
         bool valueNeeded = true;
     };
-    // Emits the triple; returns a use of the temporary that holds the value
-    // (Dereference of it for a reference result), or null.
+    // Emits the triple. A call with a value needed assigns it to a new
+    // temporary on the CallReturn node, as "t = f" (f the callee); returns a
+    // use of that temporary (Dereference of it for a reference result), or null.
     IR::Expression* EmitCall(const CallSpec& spec);
     IR::Expression* Call(const clang::CallExpr* expression, bool valueNeeded);
     IR::Expression* BuiltinCall(const clang::CallExpr* expression, unsigned builtin,

@@ -91,6 +91,10 @@ const IR::Location* FunctionLowerer::Where(clang::SourceLocation location) const
     return tu_.locations.Map(location);
 }
 
+const IR::Location* FunctionLowerer::WhereOf(const clang::Expr* expression) const {
+    return expression != nullptr ? Where(expression->getExprLoc()) : nullptr;
+}
+
 void FunctionLowerer::MapCaptures(const clang::FunctionDecl* function) {
     const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(function);
     if (method == nullptr || !method->getParent()->isLambda()) {
@@ -267,29 +271,23 @@ void FunctionLowerer::MemberInitialiser(const clang::CXXConstructorDecl* constru
 }
 
 // The constructor a delegating constructor calls initialises every member.
-// One compiler-generated Expression node says so: the members, as the target
-// of an assignment from the object, so that nothing reports them as left
-// uninitialised.
+// Compiler-generated Expression nodes say so, one per member: the member
+// assigned the value it already has (`this->m = this->m`), so that nothing
+// reports it as left uninitialised.
 void FunctionLowerer::DelegatedMembersInitialised(const clang::CXXConstructorDecl* constructor) {
-    const clang::CXXRecordDecl* record = constructor->getParent();
-    IR::Type* classType = tu_.types.Record(record);
-    std::vector<IR::Expression*> members;
-    for (const clang::FieldDecl* field : record->fields()) {
+    GeneratedRegion region(builder_);
+    for (const clang::FieldDecl* field : constructor->getParent()->fields()) {
         if (field->isUnnamedBitfield()) {
             continue;
         }
-        members.push_back(Exprs().MakeMemberAccess(IR::Operator::Arrow, Sym(thisSymbol_),
-                                                   tu_.types.Field(field),
-                                                   Lower(field->getType())));
+        IR::Symbol* symbol = tu_.types.Field(field);
+        IR::Type* type = Lower(field->getType());
+        IR::Expression* target =
+            Exprs().MakeMemberAccess(IR::Operator::Arrow, Sym(thisSymbol_), symbol, type);
+        IR::Expression* value =
+            Exprs().MakeMemberAccess(IR::Operator::Arrow, Sym(thisSymbol_), symbol, type);
+        builder_.AddExpression(Exprs().MakeBinary(IR::Operator::Assign, target, value, type));
     }
-    if (members.empty()) {
-        return;
-    }
-    GeneratedRegion region(builder_);
-    IR::Expression* targets = Exprs().MakeStructInit(members, classType);
-    IR::Expression* object =
-        Exprs().MakeUnary(IR::Operator::Dereference, Sym(thisSymbol_), classType);
-    builder_.AddExpression(Exprs().MakeBinary(IR::Operator::Assign, targets, object, classType));
 }
 
 }  // namespace Qor::FrontEnd

@@ -252,7 +252,8 @@ void FunctionLowerer::If(const clang::IfStmt* statement) {
     if (statement->getInit() != nullptr) {
         Statement(statement->getInit());
     }
-    if (statement->isConstexpr()) {
+    if (statement->isConstexpr() && statement->getCond() != nullptr &&
+        !statement->getCond()->isValueDependent()) {
         // Only the branch the constant chose is part of the program.
         if (llvm::Optional<const clang::Stmt*> chosen = statement->getNondiscardedCase(tu_.ast)) {
             Statement(*chosen);
@@ -266,7 +267,7 @@ void FunctionLowerer::If(const clang::IfStmt* statement) {
     IR::CfgNode* branch = nullptr;
     {
         IR::Expression* condition = ConditionTemporary(statement->getCond());
-        LocationScope where(builder_, Where(statement->getCond()->getExprLoc()));
+        LocationScope where(builder_, WhereOf(statement->getCond()));
         branch = builder_.AddBranch(condition);
     }
     builder_.AddPending(Hole{branch, 0});
@@ -291,7 +292,7 @@ void FunctionLowerer::While(const clang::WhileStmt* statement) {
     IR::CfgNode* branch = nullptr;
     {
         IR::Expression* condition = ConditionTemporary(statement->getCond());
-        LocationScope where(builder_, Where(statement->getCond()->getExprLoc()));
+        LocationScope where(builder_, WhereOf(statement->getCond()));
         branch = builder_.AddBranch(condition);
     }
     builder_.Jump(exit, Hole{branch, 1});
@@ -314,7 +315,7 @@ void FunctionLowerer::DoWhile(const clang::DoStmt* statement) {
     jumps_.pop_back();
     builder_.Bind(next);
     IR::Expression* condition = ConditionTemporary(statement->getCond());
-    LocationScope where(builder_, Where(statement->getCond()->getExprLoc()));
+    LocationScope where(builder_, WhereOf(statement->getCond()));
     IR::CfgNode* branch = builder_.AddBranch(condition);
     builder_.Jump(head, Hole{branch, 0});
     builder_.Jump(exit, Hole{branch, 1});
@@ -335,7 +336,7 @@ void FunctionLowerer::For(const clang::ForStmt* statement) {
     }
     if (statement->getCond() != nullptr) {
         IR::Expression* condition = ConditionTemporary(statement->getCond());
-        LocationScope where(builder_, Where(statement->getCond()->getExprLoc()));
+        LocationScope where(builder_, WhereOf(statement->getCond()));
         IR::CfgNode* branch = builder_.AddBranch(condition);
         builder_.Jump(exit, Hole{branch, 1});
         builder_.AddPending(Hole{branch, 0});
@@ -411,7 +412,7 @@ void FunctionLowerer::Switch(const clang::SwitchStmt* statement) {
     SwitchContext context;
     {
         IR::Expression* condition = ConditionTemporary(statement->getCond());
-        LocationScope where(builder_, Where(statement->getCond()->getExprLoc()));
+        LocationScope where(builder_, WhereOf(statement->getCond()));
         context.node = builder_.AddSwitch(condition);
     }
     IR::CfgNode* node = context.node;
@@ -422,7 +423,8 @@ void FunctionLowerer::Switch(const clang::SwitchStmt* statement) {
          label = label->getNextSwitchCase()) {
         cases.push_back(label);
     }
-    IR::Type* labelType = Lower(statement->getCond()->getType());
+    IR::Type* labelType = statement->getCond() != nullptr ? Lower(statement->getCond()->getType())
+                                                          : tu_.ir.Types().GetInt();
     bool hasDefault = false;
     for (auto it = cases.rbegin(); it != cases.rend(); ++it) {
         const clang::SwitchCase* label = *it;
@@ -432,10 +434,23 @@ void FunctionLowerer::Switch(const clang::SwitchStmt* statement) {
             context.slots[label].push_back(0);
             continue;
         }
-        llvm::APSInt low = caseStmt->getLHS()->EvaluateKnownConstInt(tu_.ast);
+        // Labels are constants; after errors they may not be, and get 0.
+        auto evaluate = [&](const clang::Expr* label) {
+            clang::Expr::EvalResult result;
+            if (label != nullptr && !label->isValueDependent() &&
+                label->EvaluateAsInt(result, tu_.ast) && result.Val.isInt()) {
+                return result.Val.getInt();
+            }
+            tu_.CountFallback("case label");
+            return llvm::APSInt::get(0);
+        };
+        llvm::APSInt low = evaluate(caseStmt->getLHS());
         llvm::APSInt high = low;
         if (caseStmt->caseStmtIsGNURange()) {
-            high = caseStmt->getRHS()->EvaluateKnownConstInt(tu_.ast);
+            high = evaluate(caseStmt->getRHS());
+            if (high.getBitWidth() != low.getBitWidth() || high.isSigned() != low.isSigned()) {
+                high = low;
+            }
         }
         // A GNU case range gives a label per value when it is small.
         llvm::APSInt value = low;

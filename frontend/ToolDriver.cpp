@@ -18,6 +18,8 @@
 #include "frontend/ResourceDir.h"
 #include "frontend/TranslationUnitLowering.h"
 #include "llvm/ADT/SmallString.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/VirtualFileSystem.h"
 #include "llvm/Support/raw_ostream.h"
 
@@ -107,6 +109,29 @@ private:
     std::exception_ptr& sinkFailure_;
 };
 
+std::string AbsolutePath(const std::string& directory, const std::string& path) {
+    llvm::SmallString<256> absolute(path);
+    if (!llvm::sys::path::is_absolute(absolute) && !directory.empty()) {
+        llvm::sys::fs::make_absolute(directory, absolute);
+    }
+    llvm::sys::path::remove_dots(absolute, /*remove_dot_dot=*/true);
+    return std::string(absolute.str());
+}
+
+// Whether the command line names the source file already (as given, or by a
+// relative path from the command's directory).
+bool NamesFile(const std::vector<std::string>& arguments, const CompileCommand& command) {
+    std::string file = AbsolutePath(command.directory, command.file);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == command.file || (!argument.empty() && argument[0] != '-' &&
+                                         AbsolutePath(command.directory, argument) == file)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasOption(const std::vector<std::string>& arguments, llvm::StringRef prefix) {
     return std::any_of(arguments.begin(), arguments.end(), [&](const std::string& argument) {
         return llvm::StringRef(argument).startswith(prefix);
@@ -123,7 +148,7 @@ std::vector<std::string> AnalysisCommandLine(const CompileCommand& command,
     arguments = tooling::getClangStripOutputAdjuster()(arguments, command.file);
     arguments = tooling::getClangStripDependencyFileAdjuster()(arguments, command.file);
     arguments = tooling::getClangSyntaxOnlyAdjuster()(arguments, command.file);
-    if (std::find(arguments.begin() + 1, arguments.end(), command.file) == arguments.end()) {
+    if (!NamesFile(arguments, command)) {
         arguments.push_back(command.file);
     }
     std::vector<std::string> extra;

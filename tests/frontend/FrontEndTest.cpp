@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cfg/cfg/Cfg.h"
+#include "cfg/symbol/Symbol.h"
 #include "frontend/FrontEnd.h"
 #include "tests/frontend/GoldenDump.h"
 #include "utility/Assert.h"

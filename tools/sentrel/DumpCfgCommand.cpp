@@ -94,12 +94,15 @@ int RunDumpCfg(const std::vector<std::string>& arguments, std::ostream& out, std
         UnitOutput& output = outputs[i];
         std::ostringstream graphs;
         auto sink = [&](IR::Cfg& cfg) {
+            // Each graph is written whole or not at all.
+            std::ostringstream one;
             try {
                 if (dot) {
-                    cfg.WriteDot(graphs, true);
+                    cfg.WriteDot(one, true);
                 } else {
-                    cfg.WriteText(graphs);
+                    cfg.WriteText(one);
                 }
+                graphs << one.str();
             } catch (const Utility::RukException&) {
                 graphs << "// " << cfg.GetFunctionName()
                        << ": cannot be written: " << Utility::LastAssertion().condition << "\n";

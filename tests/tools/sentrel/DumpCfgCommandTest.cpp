@@ -48,7 +48,7 @@ TEST_F(DumpCfgCommandTest, WritesTextOrDotForMatchingFunctions) {
     EXPECT_NE(out_.str().find("Cfg for second"), std::string::npos);
     EXPECT_NE(out_.str().find("Cfg for third"), std::string::npos);
     // System-header functions only on request.
-    EXPECT_EQ(out_.str().find("std::vector<int>::size"), std::string::npos);
+    EXPECT_EQ(out_.str().find("Cfg for std::vector<int>::size"), std::string::npos);
 
     ASSERT_EQ(Run({"--format=dot", "--function=^sec", file, "--", "-std=c++20"}), 0) << err_.str();
     EXPECT_EQ(out_.str().find("digraph \"first\""), std::string::npos) << out_.str();
@@ -58,6 +58,19 @@ TEST_F(DumpCfgCommandTest, WritesTextOrDotForMatchingFunctions) {
               0);
     EXPECT_NE(out_.str().find("Cfg for std::vector<int>::size"), std::string::npos);
     EXPECT_NE(err_.str().find("functions: "), std::string::npos) << err_.str();
+}
+
+TEST_F(DumpCfgCommandTest, GraphsTheDotWriterRefusesAreNamed) {
+    // The dot writer needs a target for every call; an indirect call has none.
+    std::string file = Write("indirect.cpp",
+                             "int direct(int a) { return a; }\n"
+                             "int indirect(int (*f)(int)) { return f(1); }\n");
+    ASSERT_EQ(Run({"--format=dot", file, "--"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("digraph \"direct\""), std::string::npos);
+    EXPECT_EQ(out_.str().find("digraph \"indirect\""), std::string::npos);
+    EXPECT_NE(out_.str().find("// indirect: cannot be written: "), std::string::npos) << out_.str();
+    ASSERT_EQ(Run({file, "--"}), 0);
+    EXPECT_NE(out_.str().find("<indirect>"), std::string::npos) << out_.str();
 }
 
 TEST_F(DumpCfgCommandTest, CompileErrorsFailButGraphsAreStillWritten) {
