@@ -2,8 +2,8 @@
 // end and checked by the plug-in's registered extensions through the host
 // layer. A line's expected findings are written on it as "// expect: ID ID";
 // every finding must be expected and every expected finding must appear.
-// Findings at compiler-generated nodes and outside the file are dropped, as
-// the host drops them.
+// The host's own filter decides what is reported (nothing at compiler-generated
+// nodes or outside the file).
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@
 #include "host/FunctionRunner.h"
 #include "host/HostRegistry.h"
 #include "host/PluginLibrary.h"
+#include "host/findings/DefectFilter.h"
+#include "host/findings/Finding.h"
 #include "qorx/AnalysisContainer.h"
-#include "utility/WideString.h"
 
 namespace Qor {
 namespace {
@@ -97,20 +98,19 @@ TEST_P(CorpusTest, FindingsMatchTheMarkers) {
     FrontEnd::CompileCommand command{kCorpus.string(), path, {"clang++", "-std=c++20", path}};
     Findings actual;
     std::vector<std::string> messages;
+    Host::DefectFilter filter;
+    filter.isReportedFile = [&](std::string_view reported) { return reported == path; };
+    Host::DropCounts dropped;
     auto sink = [&](IR::Cfg& cfg) {
         Host::DefectCollector collector;
         Host::FormalAnnotationSource annotations(cfg);
         Host::RunExtensions(*registry_, collector, cfg, &annotations);
-        for (const Host::CollectedDefect& defect : collector.GetDefects()) {
-            const IR::CfgNode* node = defect.node != nullptr ? defect.node : cfg.GetEntry();
-            if (node->IsCompilerGenerated() || node->GetLocation() == nullptr ||
-                node->GetLocation()->fileName != path) {
-                continue;
-            }
-            ++actual[{node->GetLocation()->line, defect.id}];
-            messages.push_back("line " + std::to_string(node->GetLocation()->line) + ": " +
-                               std::to_string(defect.id) + " " +
-                               Utility::Utf16ToUtf8(defect.message) + " [" +
+        std::vector<Host::Finding> findings;
+        Host::FilterDefects(collector.GetDefects(), filter, findings, dropped);
+        for (const Host::Finding& finding : findings) {
+            ++actual[{finding.line, finding.id}];
+            messages.push_back("line " + std::to_string(finding.line) + ": " +
+                               std::to_string(finding.id) + " " + finding.message + " [" +
                                std::string(cfg.GetFunctionName()) + "]");
         }
     };
