@@ -64,5 +64,14 @@ TEST(RobustnessTest, StandardLibraryInstantiations) {
     CheckUnit(command, "standard_library.cpp");
 }
 
+TEST(RobustnessTest, LanguageFeatures) {
+    std::filesystem::path file = std::filesystem::path(SENTREL_SOURCE_DIR) /
+                                 "tests/frontend/robustness/language_features.cpp";
+    CompileCommand command;
+    command.file = file.string();
+    command.arguments = {"clang++", "-std=c++20", file.string()};
+    CheckUnit(command, "language_features.cpp");
+}
+
 }  // namespace
 }  // namespace Qor::FrontEnd
