@@ -345,6 +345,18 @@ IR::Expression* FunctionLowerer::Dispatch(const clang::Expr* e) {
         }
         case Stmt::StmtExprClass:
             return StatementExpression(e);
+        case Stmt::CoawaitExprClass:
+        case Stmt::CoyieldExprClass: {
+            // co_await / co_yield: the awaited object is made, then the value is
+            // what resuming gives (the await_resume call).
+            const auto* suspend = llvm::cast<clang::CoroutineSuspendExpr>(e);
+            if (suspend->getOpaqueValue() != nullptr && suspend->getCommonExpr() != nullptr &&
+                suspend->getResumeExpr() != nullptr) {
+                opaqueValues_[suspend->getOpaqueValue()] = Value(suspend->getCommonExpr());
+                return Value(suspend->getResumeExpr());
+            }
+            break;
+        }
         case Stmt::CXXTypeidExprClass: {
             const auto* typeId = llvm::cast<clang::CXXTypeidExpr>(e);
             if (typeId->isTypeOperand()) {
@@ -582,9 +594,12 @@ IR::Expression* FunctionLowerer::UnaryOperator(const clang::UnaryOperator* e) {
         }
         case clang::UO_Extension:
             return Value(operand);
-        default:
-            // __real, __imag, co_await.
-            return Fallback(e, "UnaryOperator");
+        default: {
+            // __real and __imag of complex numbers.
+            std::string construct =
+                "UnaryOperator " + clang::UnaryOperator::getOpcodeStr(e->getOpcode()).str();
+            return Fallback(e, construct.c_str());
+        }
     }
 }
 

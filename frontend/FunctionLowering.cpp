@@ -158,21 +158,13 @@ void FunctionLowerer::LowerFunction(const clang::FunctionDecl* function) {
     MapCaptures(function);
 
     builder_.SetLocation(Where(body != nullptr ? body->getBeginLoc() : function->getLocation()));
-    const clang::Stmt* statements = body;
-    if (const auto* tryBlock = llvm::dyn_cast_or_null<clang::CXXTryStmt>(body)) {
-        // A function-try-block: its handlers also cover the initialisers; they are
-        // lowered first, so they are treated as outside the try.
-        statements = tryBlock;
-    }
+    // The initialisers come first. (The handlers of a constructor's
+    // function-try-block also cover them; here they are outside the try.)
     if (const auto* constructor = llvm::dyn_cast<clang::CXXConstructorDecl>(function)) {
         ConstructorInitialisers(constructor);
     }
-    if (const auto* coroutine = llvm::dyn_cast_or_null<clang::CoroutineBodyStmt>(statements)) {
-        tu_.CountFallback("CoroutineBodyStmt");
-        statements = coroutine->getBody();
-    }
-    if (statements != nullptr) {
-        Statement(statements);
+    if (body != nullptr) {
+        Statement(body);
     }
     builder_.Finish();
 }

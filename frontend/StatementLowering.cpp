@@ -151,7 +151,7 @@ void FunctionLowerer::Statement(const clang::Stmt* s) {
             Try(llvm::cast<clang::CXXTryStmt>(s));
             return;
         case Stmt::CoroutineBodyStmtClass:
-            tu_.CountFallback("CoroutineBodyStmt");
+            // The user's body; the promise's machinery around it is the compiler's.
             Statement(llvm::cast<clang::CoroutineBodyStmt>(s)->getBody());
             return;
         case Stmt::CoreturnStmtClass: {
