@@ -12,7 +12,8 @@
 
 namespace Qor::IR {
 class Cfg;
-}
+class CfgManager;
+}  // namespace Qor::IR
 
 namespace Qor::FrontEnd {
 
@@ -54,6 +55,10 @@ struct FrontEndOptions {
     // Fields, bases and sizes are recorded for every class. Method lists of the
     // standard library's classes would cost more than all the rest of lowering.
     bool recordMethods = true;
+    // When set, called once per unit before its first graph with the manager
+    // that builds every graph of the unit (for a caller that stores the unit's
+    // graphs together). Take a reference to keep it past the unit.
+    std::function<void(IR::CfgManager& manager)> unitManagerSink;
     // Largest expression nesting lowered; deeper subexpressions become a
     // counted fallback rather than exhausting the stack.
     unsigned maxExpressionDepth = 20000;

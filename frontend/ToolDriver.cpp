@@ -11,10 +11,12 @@
 #include "clang/Basic/Diagnostic.h"
 #include "clang/Basic/FileManager.h"
 #include "clang/Basic/SourceManager.h"
+#include "clang/Frontend/CompilerInstance.h"
 #include "clang/Frontend/FrontendAction.h"
 #include "clang/Tooling/ArgumentsAdjusters.h"
 #include "clang/Tooling/Tooling.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/PragmaSuppressions.h"
 #include "frontend/ResourceDir.h"
 #include "frontend/TranslationUnitLowering.h"
 #include "llvm/ADT/SmallString.h"
@@ -94,17 +96,26 @@ class LoweringAction : public clang::ASTFrontendAction {
 public:
     LoweringAction(const FrontEndOptions& options, const FunctionSink& sink, FrontEndStats& stats,
                    std::exception_ptr& sinkFailure)
-        : options_(options), sink_(sink), stats_(stats), sinkFailure_(sinkFailure) {}
+        : options_(options),
+          sink_([this, &sink](IR::Cfg& cfg) {
+              // Each node gets the suppression its line's warning pragmas put in force.
+              pragmas_.Apply(cfg);
+              sink(cfg);
+          }),
+          stats_(stats),
+          sinkFailure_(sinkFailure) {}
 
 protected:
-    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance&,
+    std::unique_ptr<clang::ASTConsumer> CreateASTConsumer(clang::CompilerInstance& compiler,
                                                           llvm::StringRef) override {
+        pragmas_.Attach(compiler.getPreprocessor());
         return MakeLoweringConsumer(options_, sink_, stats_, sinkFailure_);
     }
 
 private:
     const FrontEndOptions& options_;
-    const FunctionSink& sink_;
+    PragmaSuppressions pragmas_;
+    const FunctionSink sink_;
     FrontEndStats& stats_;
     std::exception_ptr& sinkFailure_;
 };

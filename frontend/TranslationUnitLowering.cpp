@@ -33,6 +33,9 @@ public:
 
     void HandleTranslationUnit(clang::ASTContext& ast) override {
         IrContext ir;
+        if (options_.unitManagerSink) {
+            options_.unitManagerSink(ir.Cfgs());
+        }
         SymbolNaming naming(ast);
         LocationMapper locations(ast.getSourceManager(), ir.Locations());
         std::function<bool(const clang::RecordDecl*)> recordMethods;
