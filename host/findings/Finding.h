@@ -22,9 +22,12 @@ struct Finding {
     friend bool operator==(const Finding&, const Finding&) = default;
 };
 
-// Sorts into report order and keeps one of each group of identical findings
-// (same file, line, column, id and message), as several translation units or
-// template instantiations produce them.
-void SortAndDeduplicate(std::vector<Finding>& findings);
+// Merges the findings of several functions into report order. Each group is
+// what the checkers reported for one function. Identical findings (same file,
+// line, column, id and message) from different groups, as several translation
+// units or instantiations of one template produce them, are one; identical
+// findings within one group (two pointer operations in one statement) stay as
+// many as that group reported.
+std::vector<Finding> MergeFunctionFindings(const std::vector<std::vector<Finding>>& groups);
 
 }  // namespace Qor::Host
