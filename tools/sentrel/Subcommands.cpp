@@ -1,11 +1,15 @@
 #include "tools/sentrel/Subcommands.h"
 
+#include "tools/sentrel/CatalogueCommand.h"
+#include "tools/sentrel/CheckCommand.h"
 #include "tools/sentrel/DumpCfgCommand.h"
 
 namespace Qor::Sentrel {
 
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> subcommands = {
+        {"check", "check translation units and report findings as text or SARIF", &RunCheck},
+        {"catalogue", "list the rules of the checker plug-in", &RunCatalogue},
         {"dump-cfg", "write the control-flow graphs of functions as text or dot", &RunDumpCfg},
     };
     return subcommands;

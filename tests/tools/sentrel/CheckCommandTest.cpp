@@ -1,0 +1,511 @@
+// End-to-end tests of `sentrel check` and `sentrel catalogue`: the command
+// runs as a separate process, as users and CI run it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/tools/sentrel/SentrelProcess.h"
+
+namespace Qor::Sentrel {
+namespace {
+
+namespace fs = std::filesystem;
+using Testing::ProcessResult;
+using Testing::RunSentrel;
+
+const fs::path kSource = SENTREL_SOURCE_DIR;
+
+// (file, line, id) -> count
+using FindingCounts = std::map<std::tuple<std::string, int, int>, int>;
+
+FindingCounts ParseText(const std::string& text) {
+    FindingCounts counts;
+    static const std::regex line(R"(^(.+):(\d+):(\d+): warning: .* \[(\d+)\]$)");
+    std::istringstream in(text);
+    std::string row;
+    while (std::getline(in, row)) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(row, match, line)) << "not a finding line: " << row;
+        if (!match.empty()) {
+            ++counts[{match[1].str(), std::stoi(match[2].str()), std::stoi(match[4].str())}];
+        }
+    }
+    return counts;
+}
+
+std::set<int> Ids(const std::string& text) {
+    std::set<int> ids;
+    for (const auto& [key, count] : ParseText(text)) {
+        ids.insert(std::get<2>(key));
+    }
+    return ids;
+}
+
+// The "// expect: ID ID" markers of the annotated corpus files.
+FindingCounts ExpectedFindings(const std::vector<std::string>& files) {
+    FindingCounts expected;
+    static const std::regex marker(R"(//\s*expect:\s*([0-9 ]+))");
+    for (const std::string& file : files) {
+        std::ifstream in(kSource / file);
+        std::string row;
+        for (int number = 1; std::getline(in, row); ++number) {
+            std::smatch match;
+            if (std::regex_search(row, match, marker)) {
+                std::istringstream ids(match[1].str());
+                for (int id = 0; ids >> id;) {
+                    ++expected[{file, number, id}];
+                }
+            }
+        }
+    }
+    return expected;
+}
+
+std::vector<std::string> CorpusFiles() {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kSource / "tests/corpus")) {
+        if (entry.path().extension() == ".cpp" && entry.path().filename() != "CorpusTest.cpp") {
+            files.push_back("tests/corpus/" + entry.path().filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class CheckCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() /
+                     ("sentrel-check-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = directory_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    ProcessResult Check(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"check", "--quiet"});
+        return RunSentrel(arguments, directory_.string());
+    }
+
+    fs::path directory_;
+};
+
+// One file with a finding of every registered rule, each on its own line.
+constexpr const char* kEveryRule = R"(struct Base { virtual ~Base(); int tag; };
+struct Derived : Base { int extra; };
+void take(int* p);
+bool decide();
+struct Member {
+    Member() {}
+    int value;
+};
+int every(Base* base, const int* constant, int* p, int i) {
+    int a[4] = {};
+    int sum = *(p + 1);
+    sum += a[i];
+    sum += a[4];
+    take(a);
+    sum += reinterpret_cast<long>(base) != 0;
+    sum += static_cast<Derived*>(base)->extra;
+    sum += *const_cast<int*>(constant);
+    sum += ((Derived*)base)->extra;
+    int late;
+    if (decide()) late = 1;
+    return sum + late;
+}
+)";
+
+const std::map<int, int> kEveryRuleLines = {
+    {26495, 6},  {26481, 11}, {26482, 12}, {26483, 13}, {26485, 14},
+    {26490, 15}, {26491, 16}, {26492, 17}, {26493, 18}, {26494, 19},
+};
+
+TEST_F(CheckCommandTest, TextOnTheAnnotatedCorpusMatchesItsMarkers) {
+    const std::vector<std::string> files = CorpusFiles();
+    ASSERT_FALSE(files.empty());
+    std::vector<std::string> arguments = {"check", "--quiet", "-j", "2"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    arguments.insert(arguments.end(), {"--", "-std=c++20"});
+    ProcessResult result = RunSentrel(arguments, kSource.string());
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(ParseText(result.out), ExpectedFindings(files)) << result.out << result.err;
+}
+
+TEST_F(CheckCommandTest, OutputIsTheSameWhateverTheNumberOfJobs) {
+    const std::vector<std::string> files = CorpusFiles();
+    for (const char* format : {"--format=text", "--format=sarif"}) {
+        std::vector<std::string> outputs;
+        for (const char* jobs : {"-j1", "-j4"}) {
+            std::vector<std::string> arguments = {"check", "--quiet", jobs, format};
+            arguments.insert(arguments.end(), files.begin(), files.end());
+            // Every file twice: the findings of a unit checked twice are reported once.
+            arguments.insert(arguments.end(), files.begin(), files.end());
+            arguments.insert(arguments.end(), {"--", "-std=c++20"});
+            ProcessResult result = RunSentrel(arguments, kSource.string());
+            EXPECT_EQ(result.exitCode, 1) << result.err;
+            outputs.push_back(result.out);
+        }
+        EXPECT_FALSE(outputs[0].empty());
+        EXPECT_EQ(outputs[0], outputs[1]) << format;
+    }
+}
+
+TEST_F(CheckCommandTest, SarifLogHasRulesResultsAndFingerprints) {
+    const std::string file = Write("src/every.cpp", kEveryRule);
+    ProcessResult result = Check({"--format=sarif", "--output=report.sarif", "--sarif-root",
+                                  directory_.string(), file, "--", "-std=c++20"});
+    ASSERT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    const std::string sarif = Read(directory_ / "report.sarif");
+    for (const char* expected :
+         {"\"version\": \"2.1.0\"", "\"name\": \"sentrel\"", "\"id\": \"26482\"",
+          "\"name\": \"NO_DYNAMIC_ARRAY_INDEXING\"", "\"helpUri\": \"", "\"ruleId\": \"26495\"",
+          "\"level\": \"warning\"", "\"uri\": \"src/every.cpp\"", "\"uriBaseId\": \"%SRCROOT%\"",
+          "\"startLine\": 12", "\"sentrelFinding/v1\": \"", "\"fullDescription\""}) {
+        EXPECT_NE(sarif.find(expected), std::string::npos) << expected << "\n" << sarif;
+    }
+    // The rules list every registered rule, whether found or not (26484 has no check).
+    EXPECT_NE(sarif.find("\"id\": \"26484\""), std::string::npos);
+    EXPECT_EQ(sarif.find("\"id\": \"26400\""), std::string::npos);
+
+    // Validation against the SARIF 2.1.0 schema, where npm can be had.
+    if (std::system("command -v npm >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "npm is not available: the log is not validated";
+    }
+    const std::string command = (kSource / "scripts/validate-sarif").string() + " " +
+                                (directory_ / "report.sarif").string() + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "the validator could not be installed";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the log does not validate: run " << command;
+}
+
+TEST_F(CheckCommandTest, ChecksSelectRulesByProfileTagIdAndRemoval) {
+    const std::string file = Write("every.cpp", kEveryRule);
+    std::set<int> all;
+    for (const auto& [id, line] : kEveryRuleLines) {
+        all.insert(id);
+    }
+    ProcessResult everything = Check({file, "--", "-std=c++20"});
+    ASSERT_EQ(everything.exitCode, 1) << everything.err;
+    EXPECT_EQ(Ids(everything.out), all) << everything.out;
+    for (const auto& [id, line] : kEveryRuleLines) {
+        EXPECT_NE(everything.out.find("every.cpp:" + std::to_string(line) + ":"), std::string::npos)
+            << id;
+    }
+
+    const std::pair<const char*, std::set<int>> cases[] = {
+        {"bounds", {26481, 26482, 26483, 26485}},
+        {"type", {26490, 26491, 26492, 26493, 26494, 26495}},
+        {"bounds0.200000", {26482, 26483}},
+        {"bounds.2,type.5", {26482, 26483, 26494}},
+        {"26490, 26495", {26490, 26495}},
+        {"bounds,-26483", {26481, 26482, 26485}},
+        {"-type,-bounds.1", {26482, 26483, 26485}},
+        {"*,-bounds0.300000", {26481, 26482, 26483, 26490, 26491, 26492, 26493, 26494, 26495}},
+    };
+    for (const auto& [checks, ids] : cases) {
+        ProcessResult result = Check({std::string("--checks=") + checks, file, "--", "-std=c++20"});
+        EXPECT_EQ(result.exitCode, 1) << checks << ": " << result.err;
+        EXPECT_EQ(Ids(result.out), ids) << checks;
+    }
+    ProcessResult none = Check({"--checks=bounds.4", file, "--", "-std=c++20"});
+    EXPECT_EQ(none.exitCode, 0) << none.out;  // 26484 is catalogued but has no check
+    ProcessResult unknown = Check({"--checks=bounds,nonsense", file, "--", "-std=c++20"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("unknown check 'nonsense'"), std::string::npos) << unknown.err;
+}
+
+TEST_F(CheckCommandTest, ConstCheckerRunsOnlyWhenAskedFor) {
+    const std::string file = Write("const.cpp",
+                                   "struct Box { int v; int get() { return v; } };\n"
+                                   "int read(int* p) { return *p; }\n"
+                                   "void write(int* p) { *p = 1; }\n"
+                                   "int step(int* p) { return *(p + 1); }\n");
+    ProcessResult normal = Check({file, "--", "-std=c++20"});
+    EXPECT_EQ(Ids(normal.out), (std::set<int>{26481})) << normal.out;
+    ProcessResult only = Check({"--checks=const", file, "--", "-std=c++20"});
+    EXPECT_EQ(only.exitCode, 1) << only.err;
+    EXPECT_NE(only.out.find("const.cpp:1:25: warning: The member function 'Box::get' could "
+                            "safely be declared const. [26404]"),
+              std::string::npos)
+        << only.out;
+    EXPECT_NE(only.out.find("const.cpp:2:5: warning: Parameter 'p' could safely be declared "
+                            "const. [26400]"),
+              std::string::npos);
+    EXPECT_EQ(only.out.find("const.cpp:3:"), std::string::npos);  // writes through p
+    ProcessResult both = Check({"--checks=*,const,-26404", file, "--", "-std=c++20"});
+    EXPECT_EQ(Ids(both.out), (std::set<int>{26400, 26481})) << both.out;
+}
+
+TEST_F(CheckCommandTest, SettingsReachTheFrontEndAndStatsAreCounted) {
+    // The write through p follows a call of die(): once die() is known never to
+    // return, the write is dead and p could be const.
+    const std::string file = Write("exits.cpp",
+                                   "void die();\n"
+                                   "int g(int* p) {\n"
+                                   "    if (*p > 0) {\n"
+                                   "        die();\n"
+                                   "        *p = 1;\n"
+                                   "    }\n"
+                                   "    return *p;\n"
+                                   "}\n");
+    ProcessResult plain = Check({"--stats", "--checks=const", file, "--", "-std=c++20"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+    for (const char* count :
+         {"translation units: 1\n", "functions: 1\n", "nodes: ", "expressions: ", "fallbacks: "}) {
+        EXPECT_NE(plain.err.find(count), std::string::npos) << count << "\n" << plain.err;
+    }
+    ProcessResult exits =
+        Check({"--checks=const", "--setting", "ExitFunctions=die", file, "--", "-std=c++20"});
+    EXPECT_EQ(ParseText(exits.out), (FindingCounts{{{"exits.cpp", 2, 26400}, 1}}))
+        << exits.out << exits.err;
+    // A value for one function only is taken without complaint.
+    ProcessResult narrow = Check({"--checks=const", "--setting", "[Function=h]:ExitFunctions=die",
+                                  file, "--", "-std=c++20"});
+    EXPECT_EQ(narrow.exitCode, 0) << narrow.out << narrow.err;
+    EXPECT_EQ(narrow.err, "");
+    ProcessResult unknown = Check({"--setting", "NoSuchSetting=1", file, "--", "-std=c++20"});
+    EXPECT_NE(unknown.err.find("NoSuchSetting"), std::string::npos) << unknown.err;
+}
+
+TEST_F(CheckCommandTest, SuppressionsOfEachFormHideTheirFindings) {
+    // Each suppressed line says so; "keep" lines must still report.
+    const std::string file = Write("suppressed.cpp", R"(void take(int* p);
+int f(int* p, int i) {
+    int a[4] = {};
+    int s = *(p + 1);  // NOLINT
+    s += *(p + 2);  // NOLINT(26481)
+    s += *(p + 3);  // NOLINT(bounds.1, type.5)
+    s += *(p + 4);  // NOLINT(26482) keep
+    // NOLINTNEXTLINE(bounds)
+    s += *(p + 5);
+    s += *(p + 6);  // keep
+    // NOLINTBEGIN(bounds.2)
+    s += a[i];
+    s += a[i + 1];
+    // NOLINTEND(bounds.2)
+    s += a[i + 2];  // keep
+#pragma warning(push)
+#pragma warning(disable: 26485 26481)
+    take(a);
+    s += *(p + 7);
+#pragma warning(pop)
+    take(a);  // keep
+#pragma warning(suppress: 26482)
+    s += a[i + 3];
+    s += a[i + 4];  // keep
+    return s;
+}
+)");
+    ProcessResult result = Check({file, "--", "-std=c++20"});
+    ASSERT_EQ(result.exitCode, 1) << result.err;
+    std::set<int> lines;
+    for (const auto& [key, count] : ParseText(result.out)) {
+        lines.insert(std::get<1>(key));
+    }
+    EXPECT_EQ(lines, (std::set<int>{7, 10, 15, 21, 24})) << result.out;
+}
+
+TEST_F(CheckCommandTest, ExitCodesTellCleanFindingsAndFailures) {
+    const std::string clean = Write("clean.cpp", "int twice(int v) { return v * 2; }\n");
+    const std::string dirty = Write("dirty.cpp", "int at(int* p) { return *(p + 1); }\n");
+    const std::string broken = Write("broken.cpp", "int broken( { return; }\n");
+
+    ProcessResult result = Check({clean, "--", "-std=c++20"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    result = Check({clean, dirty, "--", "-std=c++20"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.out.find("dirty.cpp:1:"), std::string::npos);
+    // A unit that does not compile: its errors, the other units still checked.
+    result = Check({broken, dirty, "--", "-std=c++20"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("broken.cpp:1:"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("dirty.cpp:1:"), std::string::npos) << result.out;
+    result = Check({"missing.cpp", dirty, "--", "-std=c++20"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("missing.cpp"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("dirty.cpp:1:"), std::string::npos);
+    // Malformed databases: one line naming the file.
+    for (const std::string& database :
+         {std::string("[ { \"directory\": 5 "), std::string(100000, '[') + std::string(100000, ']'),
+          std::string("{}")}) {
+        Write("db/compile_commands.json", database);
+        result = Check({"-p", "db"});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("compile_commands.json"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    for (std::vector<std::string> usage :
+         {std::vector<std::string>{"--format=xml", clean, "--", "-std=c++20"},
+          {"--no-such-option", clean},
+          {"-j", "0", clean, "--"},
+          {"--header-filter=(", clean, "--"},
+          {"--baseline=nothing.sarif", clean, "--"},
+          {}}) {
+        result = Check(usage);
+        EXPECT_EQ(result.exitCode, 2) << result.out;
+        EXPECT_FALSE(result.err.empty());
+    }
+}
+
+TEST_F(CheckCommandTest, HeaderFilterAndCompilationDatabase) {
+    Write("proj/include/util.h", "inline int head(int* p) { return *(p + 1); }\n");
+    Write("proj/src/main.cpp",
+          "#include \"util.h\"\nint body(int* p) { return head(p) + *(p + 2); }\n");
+    Write(
+        "proj/compile_commands.json",
+        "[{\"directory\": \".\", \"file\": \"src/main.cpp\",\n"
+        "  \"arguments\": [\"c++\", \"-std=c++20\", \"-Iinclude\", \"-c\", \"src/main.cpp\"]}]\n");
+    ProcessResult result = Check({"-p", "proj"});
+    ASSERT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out.find("util.h"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("proj/src/main.cpp:2:"), std::string::npos) << result.out;
+    result = Check({"-p", "proj", "--header-filter=include/"});
+    EXPECT_NE(result.out.find("proj/include/util.h:1:"), std::string::npos) << result.out;
+    result = Check({"-p", "proj", "--header-filter=nomatch"});
+    EXPECT_EQ(result.out.find("util.h"), std::string::npos) << result.out;
+}
+
+TEST_F(CheckCommandTest, BaselineHidesOldFindingsAndShowsNewOnes) {
+    const std::string file = Write("code.cpp",
+                                   "int f(int* p, int i) {\n"
+                                   "    int a[4] = {};\n"
+                                   "    return *(p + 1) + a[i];\n"
+                                   "}\n");
+    ProcessResult first = Check({"--format=sarif", "--output=old.sarif", file, "--", "-std=c++20"});
+    ASSERT_EQ(first.exitCode, 1) << first.err;
+    // The old findings move down two lines; one new finding arrives.
+    Write("code.cpp",
+          "// moved\n\n"
+          "int f(int* p, int i) {\n"
+          "    int a[4] = {};\n"
+          "    return *(p + 1) + a[i];\n"
+          "}\n"
+          "int g(int* q) { return *(q - 1); }\n");
+    ProcessResult second = Check({"--baseline=old.sarif", file, "--", "-std=c++20"});
+    EXPECT_EQ(second.exitCode, 1) << second.err;
+    EXPECT_EQ(ParseText(second.out), (FindingCounts{{{"code.cpp", 7, 26481}, 1}})) << second.out;
+    Write("code.cpp",
+          "int f(int* p, int i) {\n"
+          "    int a[4] = {};\n"
+          "    return *(p + 1) + a[i];\n"
+          "}\n");
+    EXPECT_EQ(Check({"--baseline=old.sarif", file, "--", "-std=c++20"}).exitCode, 0);
+
+    Write("bad.sarif", "{\"version\": \"2.1.0\", \"runs\": [");
+    ProcessResult bad = Check({"--baseline=bad.sarif", file, "--", "-std=c++20"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("bad.sarif"), std::string::npos) << bad.err;
+    Write("deep.sarif", std::string(100000, '[') + std::string(100000, ']'));
+    ProcessResult deep = Check({"--baseline=deep.sarif", file, "--", "-std=c++20"});
+    EXPECT_EQ(deep.exitCode, 2);
+    EXPECT_NE(deep.err.find("deep.sarif"), std::string::npos) << deep.err;
+}
+
+TEST_F(CheckCommandTest, IrCacheGivesTheSameFindingsAndRebuildsACorruptEntry) {
+    constexpr const char* kUnit = R"(void take(int* p);
+bool decide();
+int f(int* p, int i) {
+    int a[4] = {};
+    int late;
+    if (decide()) late = 1;
+    take(a);
+#pragma warning(suppress: 26482)
+    return *(p + 1) + a[i] + a[4] + a[i + 1] + late;
+}
+)";
+    const std::string file = Write("every.cpp", kUnit);
+    const std::vector<std::string> arguments = {"--ir-cache=cache", file, "--", "-std=c++20"};
+    ProcessResult fresh = Check(arguments);
+    ASSERT_EQ(fresh.exitCode, 1) << fresh.err;
+    EXPECT_EQ(fresh.err, "");
+    EXPECT_EQ(Ids(fresh.out), (std::set<int>{26481, 26483, 26485, 26494})) << fresh.out;
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory_ / "cache")) {
+        entries.push_back(entry.path());
+    }
+    ASSERT_EQ(entries.size(), 1u);
+    ProcessResult cached = Check(arguments);
+    EXPECT_EQ(cached.exitCode, 1);
+    EXPECT_EQ(cached.out, fresh.out);
+    EXPECT_EQ(cached.err, "");
+
+    // Damaged bytes in the middle, then a cut-off entry: reported, rebuilt, same findings.
+    for (int damage = 0; damage < 2; ++damage) {
+        std::string bytes = Read(entries[0]);
+        ASSERT_GT(bytes.size(), 64u);
+        if (damage == 0) {
+            for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 16; ++i) {
+                bytes[i] = static_cast<char>(0xff);
+            }
+        } else {
+            bytes.resize(bytes.size() / 2);
+        }
+        std::ofstream(entries[0], std::ios::binary | std::ios::trunc) << bytes;
+        ProcessResult corrupt = Check(arguments);
+        EXPECT_EQ(corrupt.exitCode, 1) << corrupt.err;
+        EXPECT_EQ(corrupt.out, fresh.out);
+        EXPECT_NE(corrupt.err.find("corrupt cache entry '"), std::string::npos) << corrupt.err;
+        EXPECT_NE(corrupt.err.find(entries[0].filename().string()), std::string::npos);
+        EXPECT_EQ(std::count(corrupt.err.begin(), corrupt.err.end(), '\n'), 1) << corrupt.err;
+        ProcessResult rebuilt = Check(arguments);
+        EXPECT_EQ(rebuilt.err, "");
+        EXPECT_EQ(rebuilt.out, fresh.out);
+    }
+    // A changed source is another entry.
+    Write("every.cpp", std::string(kUnit) + "int extra(int* p) { return *(p + 9); }\n");
+    ProcessResult changed = Check(arguments);
+    EXPECT_NE(changed.out, fresh.out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "cache"), fs::directory_iterator()),
+              2);
+}
+
+TEST_F(CheckCommandTest, TheDemoProjectShowsEveryRegisteredRule) {
+    ProcessResult result = RunSentrel({"check", "--quiet", "-p", "examples/demo"}, kSource);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(Ids(result.out),
+              (std::set<int>{26481, 26482, 26483, 26485, 26490, 26491, 26492, 26493, 26494, 26495}))
+        << result.out;
+}
+
+TEST(CatalogueCommandTest, ListsTheRulesOrTheEmbeddedDocument) {
+    ProcessResult text = RunSentrel({"catalogue"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("26482  NO_DYNAMIC_ARRAY_INDEXING  [bounds.2]\n    Only index into "
+                            "arrays using constant expressions. (bounds.2)\n    http"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("26400  PARAM_COULD_BE_CONST  [const]"), std::string::npos);
+    ProcessResult xml = RunSentrel({"catalogue", "--xml"});
+    ASSERT_EQ(xml.exitCode, 0);
+    EXPECT_EQ(xml.out.rfind("\r\n<?xml version='1.0'?>\r\n", 0), 0u);
+    EXPECT_NE(xml.out.find("<DefectDef guid="), std::string::npos);
+    EXPECT_EQ(RunSentrel({"catalogue", "file.cpp"}).exitCode, 2);
+    EXPECT_EQ(RunSentrel({"catalogue", "--plugin=/no/such/plugin.so"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace Qor::Sentrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "frontend/FrontEnd.h"
+
+namespace llvm {
+class Regex;
+}  // namespace llvm
+
+namespace Qor::Sentrel {
+
+// The options of `sentrel check`, read and checked.
+struct CheckOptions {
+    enum class Format { Text, Sarif };
+
+    std::optional<std::string> checks;  // --checks=LIST
+    Format format = Format::Text;
+    std::string output;  // --output=FILE; empty: standard output
+    unsigned jobs = 1;
+    std::shared_ptr<llvm::Regex> headerFilter;  // --header-filter; null: no headers
+    bool systemHeaders = false;
+    std::vector<std::string> settings;  // --setting texts, in order
+    bool stats = false;
+    bool quiet = false;
+    std::string baseline;   // --baseline=FILE.sarif
+    std::string sarifRoot;  // absolute; default the current directory
+    std::string irCache;    // --ir-cache=DIR; empty: off (settings may name one)
+    std::string plugin;     // --plugin=PATH; empty: beside the executable
+    std::vector<FrontEnd::CompileCommand> commands;
+};
+
+enum class ParseOutcome { Run, Help, UsageError };
+
+// Reads the arguments after "check". Help goes to `out`. On a usage error
+// `error` holds a one-line reason. The compile commands are resolved here (a
+// malformed database or a missing file is a usage error).
+ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
+                               std::ostream& out, std::string& error);
+
+}  // namespace Qor::Sentrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "cfg/storage/UnitFile.h"
+#include "frontend/FrontEnd.h"
+
+namespace Qor::Sentrel {
+
+// Lowered translation units kept on disk (--ir-cache=DIR) in the stored-IR
+// format, one file per unit, named after a key made from the unit's
+// preprocessed source, its flags and the lowering options. A unit whose key
+// has an entry is checked from the stored graphs without parsing.
+//
+// Entries are written to a temporary file and renamed into place, so readers
+// never see half an entry. An entry that cannot be read back is reported as
+// corrupt and the caller lowers the unit again and replaces it. Safe to use
+// from several threads for different units.
+class IrCache {
+public:
+    explicit IrCache(std::string directory) : directory_(std::move(directory)) {}
+
+    // The unit's key, or nullopt when it cannot be preprocessed cleanly (such a
+    // unit is not cached).
+    std::optional<std::string> KeyOf(const FrontEnd::CompileCommand& command,
+                                     const FrontEnd::FrontEndOptions& options) const;
+
+    enum class LoadResult { Missing, Loaded, Corrupt };
+    // Reads the entry of `key`. Corrupt: `error` names the file and the reason.
+    LoadResult Load(const std::string& key, IO::LoadedUnit& unit, std::string& error) const;
+    // Writes the entry of `key`. False with `error` when it cannot be written.
+    bool Store(const std::string& key, IR::CfgManager* manager, std::span<IR::Cfg* const> graphs,
+               std::string& error) const;
+
+    std::string PathOf(const std::string& key) const;
+
+private:
+    std::string directory_;
+};
+
+}  // namespace Qor::Sentrel

@@ -1,0 +1,151 @@
+#include "tools/sentrel/SarifOutput.h"
+
+#include <map>
+
+#include "host/DefectCatalogue.h"
+#include "host/findings/Fingerprint.h"
+#include "host/findings/RuleNames.h"
+#include "llvm/Support/JSON.h"
+#include "llvm/Support/raw_ostream.h"
+#include "tools/sentrel/ReportPaths.h"
+
+namespace Qor::Sentrel {
+namespace {
+
+void Text(llvm::json::OStream& json, llvm::StringRef key, const std::string& text) {
+    json.attributeObject(key, [&] { json.attribute("text", text); });
+}
+
+}  // namespace
+
+ArtifactUri MakeArtifactUri(const std::string& file, const std::string& sourceRoot) {
+    const std::string relative = RelativeTo(file, sourceRoot);
+    if (!relative.empty() && relative.front() != '/') {
+        return {PathToUri(relative), kSourceRootId};
+    }
+    return {PathToUri(file), {}};
+}
+
+void WriteSarif(std::ostream& stream, const SarifRun& run) {
+    std::vector<const Host::DefectDefinition*> rules;
+    std::map<int, std::size_t> ruleIndex;
+    std::set<int> ids = run.ruleIds;
+    for (const Host::Finding& finding : run.findings) {
+        ids.insert(finding.id);
+    }
+    for (int id : ids) {
+        if (const Host::DefectDefinition* defect =
+                run.catalogue != nullptr ? run.catalogue->Find(id) : nullptr) {
+            ruleIndex[id] = rules.size();
+            rules.push_back(defect);
+        }
+    }
+
+    std::string buffer;
+    llvm::raw_string_ostream raw(buffer);
+    llvm::json::OStream json(raw, 2);
+    json.object([&] {
+        json.attribute("$schema",
+                       "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/"
+                       "sarif-schema-2.1.0.json");
+        json.attribute("version", "2.1.0");
+        json.attributeArray("runs", [&] {
+            json.object([&] {
+                json.attributeObject("tool", [&] {
+                    json.attributeObject("driver", [&] {
+                        json.attribute("name", "sentrel");
+                        json.attribute("version", run.toolVersion);
+                        json.attribute("semanticVersion", run.toolVersion);
+                        json.attributeArray("rules", [&] {
+                            for (const Host::DefectDefinition* rule : rules) {
+                                json.object([&] {
+                                    json.attribute("id", std::to_string(rule->id));
+                                    json.attribute("name", rule->name);
+                                    Text(json, "shortDescription", rule->text);
+                                    Text(json, "fullDescription", rule->text);
+                                    Text(json, "help",
+                                         rule->helpUrl.empty()
+                                             ? rule->text
+                                             : rule->text + " See " + rule->helpUrl + ".");
+                                    if (!rule->helpUrl.empty()) {
+                                        json.attribute("helpUri", rule->helpUrl);
+                                    }
+                                    json.attributeObject("defaultConfiguration", [&] {
+                                        json.attribute("level", "warning");
+                                    });
+                                    const std::string tag = Host::CatalogueTextTag(rule->text);
+                                    json.attributeObject("properties", [&] {
+                                        json.attributeArray("tags", [&] {
+                                            if (!tag.empty()) {
+                                                json.value(tag.substr(0, tag.find('.')));
+                                                json.value(tag);
+                                            } else {
+                                                json.value("const");
+                                            }
+                                        });
+                                    });
+                                });
+                            }
+                        });
+                    });
+                });
+                json.attributeObject("originalUriBaseIds", [&] {
+                    json.attributeObject(kSourceRootId, [&] {
+                        std::string root = PathToUri(run.sourceRoot);
+                        if (root.empty() || root.back() != '/') {
+                            root.push_back('/');
+                        }
+                        json.attribute("uri", root);
+                    });
+                });
+                json.attributeArray("results", [&] {
+                    for (std::size_t i = 0; i < run.findings.size(); ++i) {
+                        const Host::Finding& finding = run.findings[i];
+                        json.object([&] {
+                            json.attribute("ruleId", std::to_string(finding.id));
+                            if (auto index = ruleIndex.find(finding.id); index != ruleIndex.end()) {
+                                json.attribute("ruleIndex", static_cast<int64_t>(index->second));
+                            }
+                            json.attribute("level", "warning");
+                            Text(json, "message", finding.message);
+                            json.attributeArray("locations", [&] {
+                                json.object([&] {
+                                    json.attributeObject("physicalLocation", [&] {
+                                        const ArtifactUri artifact =
+                                            MakeArtifactUri(finding.file, run.sourceRoot);
+                                        json.attributeObject("artifactLocation", [&] {
+                                            json.attribute("uri", artifact.uri);
+                                            if (!artifact.baseId.empty()) {
+                                                json.attribute("uriBaseId", artifact.baseId);
+                                            }
+                                        });
+                                        if (finding.line == 0) {
+                                            return;
+                                        }
+                                        json.attributeObject("region", [&] {
+                                            json.attribute("startLine",
+                                                           static_cast<int64_t>(finding.line));
+                                            if (finding.column > 0) {
+                                                json.attribute("startColumn", static_cast<int64_t>(
+                                                                                  finding.column));
+                                            }
+                                        });
+                                    });
+                                });
+                            });
+                            if (i < run.fingerprints.size()) {
+                                json.attributeObject("partialFingerprints", [&] {
+                                    json.attribute(Host::kFingerprintKey, run.fingerprints[i]);
+                                });
+                            }
+                        });
+                    }
+                });
+            });
+        });
+    });
+    raw.flush();
+    stream << buffer << "\n";
+}
+
+}  // namespace Qor::Sentrel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/findings/Finding.h"
+
+namespace Qor::Sentrel {
+
+// One line per finding, in the given order:
+//   PATH:LINE:COL: warning: MESSAGE [ID]
+// PATH is relative to `base` when the file lies under it (see RelativeTo).
+void WriteTextFindings(std::ostream& out, const std::vector<Host::Finding>& findings,
+                       const std::string& base);
+
+}  // namespace Qor::Sentrel
