@@ -387,6 +387,37 @@ TEST_F(CheckCommandTest, HeaderFilterAndCompilationDatabase) {
     EXPECT_NE(result.out.find("proj/include/util.h:1:"), std::string::npos) << result.out;
     result = Check({"-p", "proj", "--header-filter=nomatch"});
     EXPECT_EQ(result.out.find("util.h"), std::string::npos) << result.out;
+    // Files named with -p restrict the run to their entries.
+    Write("proj/src/other.cpp", "int other(int* p) { return *(p + 3); }\n");
+    Write(
+        "proj/compile_commands.json",
+        "[{\"directory\": \".\", \"file\": \"src/main.cpp\",\n"
+        "  \"arguments\": [\"c++\", \"-std=c++20\", \"-Iinclude\", \"-c\", \"src/main.cpp\"]},\n"
+        " {\"directory\": \"src\", \"file\": \"other.cpp\", \"command\": \"c++ -c other.cpp\"}]\n");
+    result = Check({"-p", "proj"});
+    EXPECT_NE(result.out.find("proj/src/other.cpp:1:"), std::string::npos) << result.out;
+    result = Check({"-p", "proj", "proj/src/other.cpp"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out.find("main.cpp"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("proj/src/other.cpp:1:"), std::string::npos) << result.out;
+}
+
+TEST_F(CheckCommandTest, SystemHeadersAreAnalysedOnlyOnRequest) {
+    const std::string file =
+        Write("uses_vector.cpp",
+              "#include <vector>\n"
+              "int first(std::vector<int>& v) { return v.empty() ? 0 : v[0]; }\n");
+    ProcessResult user = Check({"--stats", "--header-filter=.*", file, "--", "-std=c++20"});
+    EXPECT_EQ(user.exitCode, 0) << user.out << user.err;
+    EXPECT_NE(user.err.find("functions: 1\n"), std::string::npos) << user.err;
+    ProcessResult system =
+        Check({"--stats", "--system-headers", "--header-filter=.*", file, "--", "-std=c++20"});
+    EXPECT_EQ(system.exitCode, 1) << system.err;
+    EXPECT_NE(system.out.find("/c++/"), std::string::npos) << system.out;
+    EXPECT_EQ(system.err.find("functions: 1\n"), std::string::npos) << system.err;
+    // Without a header filter only the main file reports, though more is analysed.
+    ProcessResult mainOnly = Check({"--system-headers", file, "--", "-std=c++20"});
+    EXPECT_EQ(mainOnly.exitCode, 0) << mainOnly.out;
 }
 
 TEST_F(CheckCommandTest, BaselineHidesOldFindingsAndShowsNewOnes) {
