@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "cfg/cfg/Cfg.h"
@@ -36,11 +35,10 @@ Findings ExpectedFindings(const std::filesystem::path& file) {
     Findings expected;
     std::ifstream in(file);
     std::string line;
-    std::regex marker(R"(//\s*expect:\s*([0-9 ]+))");
+    const std::string marker = "// expect:";
     for (std::uint64_t number = 1; std::getline(in, line); ++number) {
-        std::smatch match;
-        if (std::regex_search(line, match, marker)) {
-            std::istringstream ids(match[1].str());
+        if (std::size_t at = line.find(marker); at != std::string::npos) {
+            std::istringstream ids(line.substr(at + marker.size()));
             int id = 0;
             while (ids >> id) {
                 ++expected[{number, id}];

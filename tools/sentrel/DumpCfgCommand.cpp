@@ -2,11 +2,12 @@
 
 #include <exception>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 #include "cfg/cfg/Cfg.h"
 #include "frontend/FrontEnd.h"
+#include "llvm/ADT/StringRef.h"
+#include "llvm/Support/Regex.h"
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/CompilationInputs.h"
 #include "tools/sentrel/FrontEndSettings.h"
@@ -58,13 +59,13 @@ int RunDumpCfg(const std::vector<std::string>& arguments, std::ostream& out, std
         err << "sentrel dump-cfg: unknown format '" << format << "' (text or dot)\n";
         return kExitUsage;
     }
-    std::unique_ptr<std::regex> pattern;
+    std::unique_ptr<llvm::Regex> pattern;
     if (std::optional<std::string> text = line.Value("function")) {
-        try {
-            pattern = std::make_unique<std::regex>(*text, std::regex::ECMAScript);
-        } catch (const std::regex_error& error) {
-            err << "sentrel dump-cfg: invalid regular expression '" << *text
-                << "': " << error.what() << "\n";
+        pattern = std::make_unique<llvm::Regex>(*text);
+        std::string problem;
+        if (!pattern->isValid(problem)) {
+            err << "sentrel dump-cfg: invalid regular expression '" << *text << "': " << problem
+                << "\n";
             return kExitUsage;
         }
     }
@@ -83,9 +84,10 @@ int RunDumpCfg(const std::vector<std::string>& arguments, std::ostream& out, std
         return kExitUsage;
     }
     if (pattern != nullptr) {
-        const std::regex* regex = pattern.get();
+        // Matching does not change the pattern, so the units' threads share it.
+        const llvm::Regex* regex = pattern.get();
         options.functionFilter = [regex](std::string_view name) {
-            return std::regex_search(name.begin(), name.end(), *regex);
+            return regex->match(llvm::StringRef(name.data(), name.size()));
         };
     }
     bool dot = format == "dot";

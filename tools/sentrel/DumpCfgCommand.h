@@ -9,7 +9,7 @@ namespace Qor::Sentrel {
 // sentrel dump-cfg [--format=text|dot] [--function=REGEX] [options] files... [-- flags]
 //
 // Lowers the translation units and writes the graph of every function whose
-// IR name the regular expression finds a match in (all functions without one),
+// IR name the (POSIX extended) regular expression finds a match in (all functions without one),
 // as the text dump or in the dot language, unit by unit in the order given.
 // Exit code 0; 1 when a unit could not be parsed or had compile errors (its
 // graphs are still written); 2 on a usage error.
