@@ -17,6 +17,7 @@
 #include "frontend/Locations.h"
 #include "frontend/LoweringContext.h"
 #include "frontend/TypeLowering.h"
+#include "frontend/TypeSize.h"
 
 namespace Qor::FrontEnd {
 
@@ -332,10 +333,8 @@ IR::Expression* FunctionLowerer::New(const clang::CXXNewExpr* e) {
     LocationScope where(builder_, Where(e->getBeginLoc()));
     clang::QualType allocated = e->getAllocatedType();
     IR::Type* sizeType = tu_.types.SizeType();
-    clang::CharUnits elementSize = allocated->isIncompleteType() || allocated->isDependentType()
-                                       ? clang::CharUnits::Zero()
-                                       : tu_.ast.getTypeSizeInChars(allocated);
-    IR::Expression* size = x.MakeIntegerConstant(elementSize.getQuantity(), sizeType);
+    IR::Expression* size = x.MakeIntegerConstant(
+        static_cast<std::int64_t>(SizeInBytesOrZero(tu_.ast, allocated)), sizeType);
     if (e->isArray()) {
         if (llvm::Optional<const clang::Expr*> count = e->getArraySize(); count && *count) {
             size = x.MakeBinary(Operator::Multiply, Value(*count), size, sizeType);
@@ -410,8 +409,8 @@ void FunctionLowerer::Delete(const clang::CXXDeleteExpr* e) {
     for (unsigned i = 1; i < deallocator->getNumParams(); ++i) {
         clang::QualType parameter = deallocator->getParamDecl(i)->getType();
         std::int64_t value = 0;
-        if (parameter->isIntegerType() && !destroyed.isNull() && !destroyed->isIncompleteType()) {
-            value = tu_.ast.getTypeSizeInChars(destroyed).getQuantity();
+        if (parameter->isIntegerType()) {
+            value = static_cast<std::int64_t>(SizeInBytesOrZero(tu_.ast, destroyed));
         }
         spec.arguments.push_back(IR::CallArgument{IR::kArgumentOrdinary,
                                                   x.MakeIntegerConstant(value, Lower(parameter))});

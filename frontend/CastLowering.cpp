@@ -11,6 +11,7 @@
 #include "frontend/FunctionLowerer.h"
 #include "frontend/LoweringContext.h"
 #include "frontend/TypeLowering.h"
+#include "frontend/TypeSize.h"
 
 namespace Qor::FrontEnd {
 
@@ -64,7 +65,8 @@ IR::CastKind FunctionLowerer::CastKindFor(clang::QualType from, clang::QualType 
     if (from->isRealFloatingType() || to->isRealFloatingType()) {
         return IsNumeric(from) && IsNumeric(to) ? CastKind::FloatingPoint : CastKind::Raw;
     }
-    if (from->isIntegralOrEnumerationType() && to->isIntegralOrEnumerationType()) {
+    if (from->isIntegralOrEnumerationType() && to->isIntegralOrEnumerationType() &&
+        HasKnownSize(from) && HasKnownSize(to)) {
         auto fromSize = tu_.ast.getTypeSize(from);
         auto toSize = tu_.ast.getTypeSize(to);
         if (to->isBooleanType() && !from->isBooleanType()) {

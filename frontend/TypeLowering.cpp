@@ -10,6 +10,7 @@
 #include "frontend/DeclSymbols.h"
 #include "frontend/FrontEndStats.h"
 #include "frontend/SymbolNaming.h"
+#include "frontend/TypeSize.h"
 #include "llvm/Support/raw_ostream.h"
 
 namespace Qor::FrontEnd {
@@ -29,18 +30,6 @@ public:
 private:
     unsigned& depth_;
 };
-
-std::uint64_t SizeInBytes(clang::ASTContext& context, const clang::Type* type) {
-    if (type->isIncompleteType() || type->isDependentType() || type->isSizelessType()) {
-        return 0;
-    }
-    if (const auto* record = type->getAsRecordDecl();
-        record != nullptr && record->isInvalidDecl()) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(
-        context.getTypeSizeInChars(clang::QualType(type, 0)).getQuantity());
-}
 
 }  // namespace
 
@@ -111,7 +100,8 @@ IR::Type* TypeLowering::LowerUncached(clang::QualType type) {
 IR::Type* TypeLowering::Approximate(const clang::Type* type, const char* construct) {
     ++stats_.approximatedTypes[construct];
     std::string name = clang::QualType(type, 0).getAsString(naming_.Policy());
-    return types_.MakeBuiltin(name, SizeInBytes(context_, type), TypeKind::Unknown, false);
+    return types_.MakeBuiltin(name, SizeInBytesOrZero(context_, clang::QualType(type, 0)),
+                              TypeKind::Unknown, false);
 }
 
 IR::Type* TypeLowering::LowerUnqualified(const clang::Type* type) {
@@ -130,7 +120,7 @@ IR::Type* TypeLowering::LowerUnqualified(const clang::Type* type) {
             return types_.MakeMemberPointer(type->isMemberFunctionPointerType()
                                                 ? TypeKind::PointerToMemberFunction
                                                 : TypeKind::PointerToDataMember,
-                                            SizeInBytes(context_, type));
+                                            SizeInBytesOrZero(context_, clang::QualType(type, 0)));
         case Type::ConstantArray: {
             const auto* array = llvm::cast<clang::ConstantArrayType>(type);
             return types_.MakeArray(LowerUncached(array->getElementType()),
@@ -198,8 +188,8 @@ IR::Type* TypeLowering::LowerUnqualified(const clang::Type* type) {
         case Type::BitInt: {
             const auto* bits = llvm::cast<clang::BitIntType>(type);
             std::string name = clang::QualType(type, 0).getAsString(naming_.Policy());
-            return types_.MakeBuiltin(name, SizeInBytes(context_, type), TypeKind::Int,
-                                      bits->isUnsigned());
+            return types_.MakeBuiltin(name, SizeInBytesOrZero(context_, clang::QualType(type, 0)),
+                                      TypeKind::Int, bits->isUnsigned());
         }
         case Type::Vector:
         case Type::ExtVector:
@@ -227,7 +217,7 @@ IR::Type* TypeLowering::LowerBuiltin(const clang::BuiltinType* type) {
     if (type->isPlaceholderType() || type->isDependentType() || kind == BuiltinType::Dependent) {
         return types_.GetUnknown();
     }
-    std::uint64_t size = SizeInBytes(context_, type);
+    std::uint64_t size = SizeInBytesOrZero(context_, clang::QualType(type, 0));
     // The IR built-in of the same name when its size is the target's, otherwise
     // a built-in under the C++ spelling with the target's size.
     auto same = [&](IR::Type* builtin, const char* name, TypeKind typeKind, bool isUnsigned) {

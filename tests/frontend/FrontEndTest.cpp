@@ -73,7 +73,17 @@ TEST_F(FrontEndTest, CompileErrorsAreReportedAndTheRestIsLowered) {
                              "int good(int a) { return a * 2; }\n"
                              "int bad() { return undeclared + 1; }\n"
                              "struct S { int m; };\n"
-                             "int worse(S s) { return s.missing(); }\n");
+                             "int worse(S s) { return s.missing(); }\n"
+                             // Types that cannot be laid out once their code failed.
+                             "struct Incomplete;\n"
+                             "Incomplete& get();\n"
+                             "int deduced() {\n"
+                             "  auto x = undeclared_call(3);\n"
+                             "  auto y = get();\n"
+                             "  auto* p = new auto(undeclared);\n"
+                             "  delete p;\n"
+                             "  return static_cast<long>(x);\n"
+                             "}\n");
     TranslationUnitResult result;
     std::vector<std::string> names = Lower(Command(file), FrontEndOptions(), &result);
     EXPECT_TRUE(result.parsed);
