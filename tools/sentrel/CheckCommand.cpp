@@ -245,6 +245,11 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             outcome.failed = !result.parsed || result.hadErrors;
             if (!result.parsed && result.diagnostics.empty()) {
                 outcome.messages.push_back(command.file + ": error: cannot be parsed");
+            } else if (result.parsed && result.hadErrors) {
+                // The errors may all sit in headers: name the unit they broke.
+                outcome.messages.push_back(command.file +
+                                           ": error: the translation unit did not compile; "
+                                           "its findings may be incomplete");
             }
             if (key && !outcome.failed && manager) {
                 std::vector<IR::Cfg*> stored;

@@ -343,6 +343,9 @@ TEST_F(CheckCommandTest, ExitCodesTellCleanFindingsAndFailures) {
     result = Check({broken, dirty, "--", "-std=c++20"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("broken.cpp:1:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("broken.cpp: error: the translation unit did not compile"),
+              std::string::npos)
+        << result.err;
     EXPECT_NE(result.out.find("dirty.cpp:1:"), std::string::npos) << result.out;
     result = Check({"missing.cpp", dirty, "--", "-std=c++20"});
     EXPECT_EQ(result.exitCode, 2);
