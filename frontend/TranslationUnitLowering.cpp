@@ -9,8 +9,10 @@
 #include "clang/AST/ASTConsumer.h"
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/Decl.h"
+#include "clang/AST/Expr.h"
 #include "frontend/CallBehaviour.h"
 #include "frontend/DeclSymbols.h"
+#include "frontend/ErroneousCode.h"
 #include "frontend/FunctionLowerer.h"
 #include "frontend/FunctionSelection.h"
 #include "frontend/IrContext.h"
@@ -81,6 +83,12 @@ private:
             return;
         }
         if (options_.functionFilter && !options_.functionFilter(name)) {
+            return;
+        }
+        const clang::Stmt* code =
+            item.function != nullptr ? item.function->getBody() : item.global->getInit();
+        if (tu.ast.getDiagnostics().hasErrorOccurred() && ContainsCompileErrors(code)) {
+            ++stats_.skippedFunctions["compile errors in the function"];
             return;
         }
         Utility::RefPtr<IR::Cfg> cfg;

@@ -92,6 +92,12 @@ TEST_F(FrontEndTest, CompileErrorsAreReportedAndTheRestIsLowered) {
     EXPECT_NE(result.diagnostics[0].find("broken.cpp:2:"), std::string::npos)
         << result.diagnostics[0];
     EXPECT_NE(std::find(names.begin(), names.end(), "good"), names.end());
+    // Functions holding the errors are not lowered: their findings would be about
+    // code the user did not write.
+    for (const char* broken : {"bad", "worse", "deduced"}) {
+        EXPECT_EQ(std::find(names.begin(), names.end(), broken), names.end()) << broken;
+    }
+    EXPECT_EQ(result.stats.skippedFunctions["compile errors in the function"], 3u);
 }
 
 TEST_F(FrontEndTest, UnreadableUnitsAreNotParsed) {
