@@ -137,7 +137,7 @@ public:
 
     void PragmaWarning(clang::SourceLocation location, PragmaWarningSpecifier specifier,
                        llvm::ArrayRef<int> ids) override {
-        Action action;
+        Action action = Action::Disable;
         switch (specifier) {
             case PWS_Disable:
                 action = Action::Disable;

@@ -46,7 +46,7 @@ bool RunOnLargeStack(const std::function<void()>& work) {
         if (pthread_attr_init(&attributes) != 0) {
             return false;
         }
-        pthread_t thread;
+        pthread_t thread{};
         bool started = pthread_attr_setstacksize(&attributes, size) == 0 &&
                        pthread_create(&thread, &attributes, entry,
                                       const_cast<std::function<void()>*>(&work)) == 0;

@@ -42,7 +42,7 @@ void AppendPadded(WideString& out, const WideString& body, const Spec& spec, boo
 
 WideString Digits(std::uint64_t value, unsigned base, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char16_t buffer[64];
+    char16_t buffer[64] = {};
     std::size_t n = 0;
     do {
         buffer[n++] = static_cast<char16_t>(digits[value % base]);

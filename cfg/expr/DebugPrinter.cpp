@@ -185,7 +185,7 @@ private:
     }
 
     void ExpandConstant(const Expression* e) {
-        char buffer[64];
+        char buffer[64] = {};
         if (e->HasIntegerValue()) {
             std::snprintf(buffer, sizeof buffer, "CST(%" PRIu64 ")",
                           static_cast<std::uint64_t>(e->GetIntegerValue()));

@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kLiteralCutLength = 21;
 
 std::string Decimal(std::int64_t value, bool isUnsigned) {
-    char buffer[32];
+    char buffer[32] = {};
     if (isUnsigned) {
         std::snprintf(buffer, sizeof buffer, "%" PRIu64, static_cast<std::uint64_t>(value));
     } else {

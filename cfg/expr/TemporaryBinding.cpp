@@ -70,7 +70,7 @@ void TemporaryBinding::Count(Expression* root) {
     WalkTemporaries(
         root, [this](Expression*, Symbol* symbol, std::uint32_t mode, Expression* assignedValue) {
             Score& score = scores_[symbol];
-            std::uint32_t add;
+            std::uint32_t add = 0;
             if (mode == kWritten) {
                 add = kDefinitionScore;
                 score.definition = assignedValue;

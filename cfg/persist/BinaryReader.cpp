@@ -187,7 +187,7 @@ std::string BinaryReader::ReadText() {
 }
 
 void BinaryReader::ExpectTag(std::string_view word) {
-    char buffer[BufferSize];
+    char buffer[BufferSize] = {};
     std::size_t length = word.size();
     RUK_ASSERT(length < sizeof(buffer));
     ReadExact(buffer, length);

@@ -85,7 +85,7 @@ private:
     std::uint64_t streamSize_;
     std::uint64_t streamRead_ = 0;
     std::uint64_t position_ = 0;
-    std::uint8_t buffer_[BufferSize];
+    std::uint8_t buffer_[BufferSize] = {};
     std::uint8_t* iptr_ = buffer_;
     std::uint8_t* eptr_ = buffer_;
 };

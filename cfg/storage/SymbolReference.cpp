@@ -46,7 +46,7 @@ void WriteSymbolReference(Utility::BinaryWriter& writer, const StorageManagerLoo
 
 IR::Symbol* ReadSymbolReference(Utility::BinaryReader& reader, const StorageManagerLookup& lookup,
                                 bool allowTypeSymbols) {
-    IR::SymbolPartition partition;
+    IR::SymbolPartition partition = IR::SymbolPartition::Local;
     switch (static_cast<SymbolTag>(reader.ReadByte())) {
         case SymbolTag::None:
             return nullptr;

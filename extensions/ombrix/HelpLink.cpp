@@ -5,7 +5,7 @@ namespace Qor::Ombrix {
 Utility::WideString HelpAddress(std::uint32_t linkId) {
     Utility::WideString address(kHelpHost);
     address += u"/fwlink/p/?LinkID=";
-    char16_t digits[10];
+    char16_t digits[10] = {};
     std::size_t n = 0;
     do {
         digits[n++] = static_cast<char16_t>(u'0' + linkId % 10);
