@@ -128,8 +128,8 @@ private:
     PragmaSuppressions& owner_;
 };
 
-// The same pragmas where the preprocessor handles them itself (Microsoft
-// extensions) and tells its callbacks.
+// The same pragmas where the preprocessor handles them itself (with the
+// compiler's language extensions on) and tells its callbacks.
 class WarningPragmaCallbacks final : public clang::PPCallbacks {
 public:
     WarningPragmaCallbacks(PragmaSuppressions& owner, const clang::SourceManager& sources)
