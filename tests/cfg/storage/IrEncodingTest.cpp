@@ -21,6 +21,7 @@
 #include "cfg/suppress/SuppressionManager.h"
 #include "cfg/symbol/SymbolManager.h"
 #include "cfg/type/TypeManager.h"
+#include "tests/cfg/storage/ByteBuilders.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
 #include "utility/RukException.h"
@@ -28,29 +29,12 @@
 namespace Qor::IO {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Testing::B;
+using Testing::Bytes;
+using Testing::Cat;
+using Testing::Tag;
 using Utility::RefPtr;
 using namespace Qor::IR;
-
-Bytes B(std::initializer_list<int> bytes) {
-    Bytes out;
-    for (int b : bytes) {
-        out.push_back(static_cast<std::uint8_t>(b));
-    }
-    return out;
-}
-
-Bytes Tag(std::string_view word) {
-    return Bytes(word.begin(), word.end());
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) {
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    return out;
-}
 
 std::string InternalError(const std::function<void()>& f) {
     Utility::ClearLastAssertion();

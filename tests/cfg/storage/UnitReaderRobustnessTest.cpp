@@ -10,6 +10,7 @@
 #include "cfg/cfg/CfgManager.h"
 #include "cfg/storage/UnitFile.h"
 #include "cfg/storage/testing/SampleUnit.h"
+#include "tests/cfg/storage/ByteBuilders.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
 #include "utility/RukException.h"
@@ -17,26 +18,12 @@
 namespace Qor::IO {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Testing::B;
+using Testing::Bytes;
+using Testing::Cat;
+using Testing::Tag;
 using Utility::RefPtr;
 
-Bytes B(std::initializer_list<int> bytes) {
-    Bytes out;
-    for (int b : bytes) {
-        out.push_back(static_cast<std::uint8_t>(b));
-    }
-    return out;
-}
-Bytes Tag(std::string_view word) {
-    return Bytes(word.begin(), word.end());
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) {
-        out.insert(out.end(), p.begin(), p.end());
-    }
-    return out;
-}
 const Bytes kHuge = B({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x10});  // 2^60
 const Bytes kNullSlot = B({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01});
 
