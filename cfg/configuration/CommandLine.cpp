@@ -86,7 +86,7 @@ void ProcessArgument(std::string_view argument, bool reportUnknownSettings) {
 }
 
 [[noreturn]] void ExitOnUnknownException() {
-    std::cout << "Configuration: Unknown exception" << std::endl;
+    ReportDiagnostic("Configuration: Unknown exception");
     std::exit(1);
 }
 

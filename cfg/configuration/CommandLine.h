@@ -35,7 +35,7 @@ namespace Qor::Configuration {
 // count the notices itself, and catch ValueError.
 
 // Processes argv[1] to argv[argc-1] as switches. An exception that escapes
-// writes "Configuration: Unknown exception" to standard output and ends the
+// reports "Configuration: Unknown exception" through the diagnostic sink and ends the
 // process with exit status 1.
 void ParseCommandLine(int argc, const char* const* argv, bool reportUnknownSettings);
 // The same for wide (UTF-16) arguments, each converted to UTF-8 text of at

@@ -6,10 +6,12 @@
 
 namespace Qor::Configuration {
 
-// Where the configuration's own notices go: problems it passes over and keeps
+// Where the IR library's own notices go: problems it passes over and keeps
 // going (an invalid switch, a context without its closing ']', an unknown
-// setting named on the command line, a setting declared twice, ...). Each
-// notice is one line of text without a line break.
+// setting named on the command line, a setting declared twice, a malformed
+// flag value, ...) and the format-error line of the binary reader. Nothing of
+// the library writes such lines to standard output, which may carry a
+// report. Each notice is one line of text without a line break.
 //
 // The default sink writes each notice as a line to standard error. A host that
 // reports problems itself installs its own sink; an empty function restores

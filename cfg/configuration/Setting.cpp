@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <utility>
 
 #include "cfg/configuration/CaseInsensitive.h"
+#include "cfg/configuration/Diagnostics.h"
 #include "cfg/configuration/Registry.h"
 #include "cfg/configuration/ValueText.h"
 #include "utility/Assert.h"
@@ -246,8 +246,8 @@ bool Setting::GetBool(const Context& query) const {
     }
     Utility::ValueError error("Expected a flag value, found '" + text + "'");
     const std::string& tool = query.Attribute(Context::kToolSlot);
-    std::cout << (tool.empty() ? std::string("Configuration") : tool) << ": setting " << name_
-              << ": " << error.what() << std::endl;
+    ReportDiagnostic((tool.empty() ? std::string("Configuration") : tool) + ": setting " + name_ +
+                     ": " + error.what());
     return false;
 }
 

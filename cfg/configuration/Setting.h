@@ -52,8 +52,8 @@ public:
     virtual bool IsFixed() const;
     virtual const std::string& GetName() const;
     // The text as a flag: "", "0", "false", "no" are false; "1", "true", "yes"
-    // are true (words in any case). Any other text writes a value-error line
-    // to standard output and reads as false; never throws ValueError.
+    // are true (words in any case). Any other text reports a value-error line
+    // through the diagnostic sink and reads as false; never throws ValueError.
     virtual bool GetBool(const Context& query) const;
     // The text as one number or flag name; 0 when empty. ValueError when malformed.
     virtual std::int64_t GetNumber(const Context& query) const;

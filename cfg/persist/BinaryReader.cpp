@@ -1,10 +1,10 @@
 #include "cfg/persist/BinaryReader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "cfg/configuration/Diagnostics.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
 
@@ -196,9 +196,8 @@ void BinaryReader::ExpectTag(std::string_view word) {
         line.append(word);
         line.append("\"  \"");
         line.append(buffer, length);
-        line.append("\"\n");
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+        line.append("\"");
+        Configuration::ReportDiagnostic(line);
         RUK_FAIL("Format error");
     }
 }

@@ -61,7 +61,8 @@ public:
     // Exactly `length` bytes into `out`; fewer raise "Bad data".
     void ReadChars(std::string& out, std::uint64_t length);
     // Reads exactly the word's length and compares. On mismatch prints
-    // `Format error at "<word>"  "<found>"` on standard output and raises the
+    // `Format error at "<word>"  "<found>"` through the diagnostic sink
+    // (cfg/configuration/Diagnostics.h, never standard output) and raises the
     // internal error "Format error".
     void ExpectTag(std::string_view word);
 

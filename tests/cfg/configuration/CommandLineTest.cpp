@@ -209,7 +209,7 @@ TEST_F(CommandLineTest, EscapingExceptionEndsTheProcessOrIsReturned) {
               "Too many context-dependent values for setting DebugFlags");
     EXPECT_EXIT(
         {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
+            SetDiagnosticSink({});  // the default: standard error
             ParseCommandLine(static_cast<int>(argv.size()), argv.data(), true);
         },
         ::testing::ExitedWithCode(1), "Configuration: Unknown exception");

@@ -47,21 +47,26 @@ TEST_F(ReadersTest, BoolTexts) {
     Setting setting("Test.Bool", "");
     for (const auto& c : cases) {
         setting.SetValue(c.text, Context());
+        notices_.clear();
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(setting.GetBool(Context()), c.expected) << c.text;
-        std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, c.malformed
-                           ? "Configuration: setting Test.Bool: Expected a flag value, found '" +
-                                 std::string(c.text) + "'\n"
-                           : "")
-            << c.text;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.text;
+        if (c.malformed) {
+            EXPECT_THAT(notices_,
+                        ElementsAre("Configuration: setting Test.Bool: Expected a flag value, "
+                                    "found '" +
+                                    std::string(c.text) + "'"))
+                << c.text;
+        } else {
+            EXPECT_TRUE(notices_.empty()) << c.text;
+        }
     }
     // The line names the query's tool when it has one.
     setting.SetValue("2", Context());
-    ::testing::internal::CaptureStdout();
+    notices_.clear();
     EXPECT_FALSE(setting.GetBool(Context("Tool", "sentrel")));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "sentrel: setting Test.Bool: Expected a flag value, found '2'\n");
+    EXPECT_THAT(notices_,
+                ElementsAre("sentrel: setting Test.Bool: Expected a flag value, found '2'"));
 }
 
 class FlagReadersTest : public ReadersTest {

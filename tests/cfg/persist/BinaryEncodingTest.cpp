@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg/configuration/Diagnostics.h"
 #include "cfg/persist/BinaryReader.h"
 #include "cfg/persist/BinaryWriter.h"
 #include "cfg/persist/MemoryBinaryReader.h"
@@ -155,14 +156,19 @@ TEST(BinaryEncodingTest, MalformedInputRaisesTheRightMessage) {
     }
 }
 
-TEST(BinaryEncodingTest, ExpectTagMismatchPrintsBothWordsAndRaisesFormatError) {
+TEST(BinaryEncodingTest, ExpectTagMismatchReportsBothWordsAndRaisesFormatError) {
     Bytes bytes{'<', 'E', 'D', 'G', 'E', 'S', '>'};
     MemoryBinaryReader reader(bytes.data(), bytes.size());
+    std::vector<std::string> notices;
+    Configuration::ScopedDiagnosticSink sink(
+        [&notices](std::string_view line) { notices.emplace_back(line); });
     ::testing::internal::CaptureStdout();
     std::string condition = InternalError([&] { reader.ExpectTag("<NODES>"); });
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(condition, "Format error");
-    EXPECT_EQ(printed, "Format error at \"<NODES>\"  \"<EDGES>\"\n");
+    // The line goes to the sink only: standard output may carry a report.
+    EXPECT_EQ(notices, std::vector<std::string>{"Format error at \"<NODES>\"  \"<EDGES>\""});
+    EXPECT_EQ(printed, "");
 }
 
 TEST(BinaryEncodingTest, OversizeRequestsAreInternalErrors) {

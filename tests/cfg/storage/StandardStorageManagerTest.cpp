@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg/configuration/Diagnostics.h"
 #include "cfg/persist/MemoryBinaryReader.h"
 #include "cfg/persist/MemoryBinaryWriter.h"
 #include "cfg/storage/StandardStorageManager.h"
@@ -238,9 +239,8 @@ TEST(StandardStorageManagerTest, MalformedSections) {
         };
         std::string expected = c.message;
         if (expected[0] == '!') {
-            ::testing::internal::CaptureStdout();
+            Configuration::ScopedDiagnosticSink quiet([](std::string_view) {});
             EXPECT_EQ(InternalError(read), expected.substr(1)) << c.what;
-            ::testing::internal::GetCapturedStdout();
         } else {
             EXPECT_EQ(IOMessage(read), expected) << c.what;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cfg/cfg/CfgManager.h"
+#include "cfg/configuration/Diagnostics.h"
 #include "cfg/storage/UnitFile.h"
 #include "cfg/storage/testing/SampleUnit.h"
 #include "tests/cfg/storage/ByteBuilders.h"
@@ -159,9 +160,8 @@ TEST(UnitReaderRobustnessTest, MalformedUnits) {
          "loaded"},
     };
     for (const Case& c : cases) {
-        ::testing::internal::CaptureStdout();
+        Configuration::ScopedDiagnosticSink quiet([](std::string_view) {});
         std::string outcome = Outcome(c.bytes);
-        ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(outcome, c.outcome) << c.what;
     }
 }
@@ -171,7 +171,7 @@ TEST(UnitReaderRobustnessTest, EveryTruncationAndManyMutationsEndInAnError) {
     std::vector<IR::Cfg*> graphs = unit.Graphs();
     Bytes bytes = WriteUnitToMemory(unit.manager.get(), graphs);
     ASSERT_EQ(Outcome(bytes), "loaded");
-    ::testing::internal::CaptureStdout();
+    Configuration::ScopedDiagnosticSink quiet([](std::string_view) {});
     for (std::size_t size = 0; size < bytes.size(); ++size) {
         Bytes prefix(bytes.begin(), bytes.begin() + size);
         std::string outcome = Outcome(prefix);
@@ -189,7 +189,6 @@ TEST(UnitReaderRobustnessTest, EveryTruncationAndManyMutationsEndInAnError) {
             Outcome(changed);
         }
     }
-    ::testing::internal::GetCapturedStdout();
 }
 
 // Writes the seed corpus of the unit-reader fuzz target into the directory
