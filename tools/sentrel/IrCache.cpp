@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "tools/sentrel/CacheEnvelope.h"
 #include "tools/sentrel/PreprocessedDigest.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
@@ -39,24 +41,54 @@ std::string IrCache::PathOf(const std::string& key) const {
     return (std::filesystem::path(directory_) / (key + ".ir")).string();
 }
 
+namespace {
+
+// The bytes of the file at `path`; nullopt when it cannot be opened (never
+// there, or removed by another process meanwhile).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), piece, piece + in.gcount());
+    }
+    return bytes;
+}
+
+}  // namespace
+
 IrCache::LoadResult IrCache::Load(const std::string& key, IO::LoadedUnit& unit,
                                   std::string& error) const {
     const std::string path = PathOf(key);
-    std::error_code missing;
-    if (!std::filesystem::is_regular_file(path, missing)) {
+    std::optional<std::vector<std::uint8_t>> entry = ReadWholeFile(path);
+    if (!entry) {
         return LoadResult::Missing;
     }
+    std::string reason;
     try {
-        unit = IO::ReadUnitFromFile(path);
-        return LoadResult::Loaded;
+        if (auto payload = UnwrapEntry(*entry, key, reason)) {
+            unit = IO::ReadUnitFromMemory(payload->data(), payload->size());
+            // Recently used: eviction goes by modification time.
+            std::error_code ignored;
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(),
+                                             ignored);
+            return LoadResult::Loaded;
+        }
     } catch (const Utility::IOException& failure) {
-        error = failure.what();
+        reason = failure.what();
     } catch (const Utility::RukException&) {
-        error = Utility::LastAssertion().condition;
+        reason = Utility::LastAssertion().condition;
     } catch (const std::exception& failure) {
-        error = failure.what();
+        reason = failure.what();
     }
-    error = "corrupt cache entry '" + path + "' (" + error + ")";
+    error = "corrupt cache entry '" + path + "' (" + reason + ")";
     unit = IO::LoadedUnit();
     return LoadResult::Corrupt;
 }
@@ -66,10 +98,19 @@ bool IrCache::Store(const std::string& key, IR::CfgManager* manager,
     static std::atomic<unsigned> counter{0};
     const std::string path = PathOf(key);
     std::ostringstream temporary;
-    temporary << path << ".tmp." << ::getpid() << '.' << counter++;
+    temporary << path << kTemporaryMark << ::getpid() << '.' << counter++;
     try {
+        std::vector<std::uint8_t> entry = WrapEntry(key, IO::WriteUnitToMemory(manager, graphs));
         std::filesystem::create_directories(directory_);
-        IO::WriteUnitToFile(temporary.str(), manager, graphs);
+        {
+            std::ofstream out(temporary.str(), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(entry.data()),
+                      static_cast<std::streamsize>(entry.size()));
+            out.close();
+            if (!out) {
+                throw Utility::IOException("Error Writing");
+            }
+        }
         std::filesystem::rename(temporary.str(), path);
         return true;
     } catch (const Utility::IOException& failure) {

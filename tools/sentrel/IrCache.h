@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cfg/storage/UnitFile.h"
 #include "frontend/FrontEnd.h"
@@ -14,10 +15,14 @@ namespace Qor::Sentrel {
 // preprocessed source, its flags and the lowering options. A unit whose key
 // has an entry is checked from the stored graphs without parsing.
 //
-// Entries are written to a temporary file and renamed into place, so readers
-// never see half an entry. An entry that cannot be read back is reported as
-// corrupt and the caller lowers the unit again and replaces it. Safe to use
-// from several threads for different units.
+// Each entry is the stored unit inside an envelope (CacheEnvelope.h) that
+// names its key and checksums the payload; the envelope is checked before the
+// unit reader sees a byte. Entries are written to a temporary file and
+// renamed into place, so readers never see half an entry, and several
+// processes may share a directory. An entry that is not there (or vanishes
+// while it is opened) is a miss; an entry whose envelope or payload does not
+// check out is reported as corrupt, and the caller lowers the unit again and
+// replaces it. Safe to use from several threads for different units.
 class IrCache {
 public:
     explicit IrCache(std::string directory) : directory_(std::move(directory)) {}
@@ -35,6 +40,10 @@ public:
                std::string& error) const;
 
     std::string PathOf(const std::string& key) const;
+
+    // Marks temporary files: an entry's path, this, then the writer's process
+    // id and a counter.
+    static constexpr std::string_view kTemporaryMark = ".tmp.";
 
 private:
     std::string directory_;

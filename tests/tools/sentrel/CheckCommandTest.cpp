@@ -487,28 +487,57 @@ int f(int* p, int i) {
     EXPECT_EQ(cached.out, fresh.out);
     EXPECT_EQ(cached.err, "");
 
-    // Damaged bytes in the middle, then a cut-off entry: reported, rebuilt, same findings.
-    for (int damage = 0; damage < 2; ++damage) {
-        std::string bytes = Read(entries[0]);
-        ASSERT_GT(bytes.size(), 64u);
-        if (damage == 0) {
-            for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 16; ++i) {
-                bytes[i] = static_cast<char>(0xff);
-            }
+    // Damage in every part of the entry (the envelope's magic, version, key
+    // length, payload length, checksum and key, then the payload's first,
+    // middle and last byte) and cut-off entries: each is reported once,
+    // rebuilt and rewritten, with the cold run's findings and a SARIF log on
+    // standard output that is the cold run's. (IrCacheTest loops over every
+    // position in process.)
+    std::vector<std::string> sarif = arguments;
+    sarif.insert(sarif.begin(), "--format=sarif");
+    ProcessResult coldSarif = Check({"--format=sarif", file, "--", "-std=c++20"});
+    ASSERT_EQ(coldSarif.exitCode, 1) << coldSarif.err;
+    const std::string stored = Read(entries[0]);
+    const std::size_t payload = 32 + entries[0].stem().string().size();
+    ASSERT_GT(stored.size(), payload + 64);
+    struct Damage {
+        std::size_t at;
+        std::size_t cut;  // the size the entry is cut to; 0: not cut
+    } damages[] = {
+        {0, 0},
+        {8, 0},
+        {12, 0},
+        {16, 0},
+        {24, 0},
+        {32, 0},
+        {payload, 0},
+        {stored.size() / 2, 0},
+        {stored.size() - 1, 0},
+        {0, 16},
+        {0, payload},
+        {0, stored.size() - 1},
+    };
+    for (const Damage& damage : damages) {
+        std::string bytes = stored;
+        if (damage.cut != 0) {
+            bytes.resize(damage.cut);
         } else {
-            bytes.resize(bytes.size() / 2);
+            bytes[damage.at] = static_cast<char>(bytes[damage.at] ^ 0x20);
         }
         std::ofstream(entries[0], std::ios::binary | std::ios::trunc) << bytes;
-        ProcessResult corrupt = Check(arguments);
-        EXPECT_EQ(corrupt.exitCode, 1) << corrupt.err;
-        EXPECT_EQ(corrupt.out, fresh.out);
+        ProcessResult corrupt = Check(sarif);
+        const std::string what =
+            "byte " + std::to_string(damage.at) + " cut " + std::to_string(damage.cut);
+        EXPECT_EQ(corrupt.exitCode, 1) << what << corrupt.err;
+        EXPECT_EQ(corrupt.out, coldSarif.out) << what;
         EXPECT_NE(corrupt.err.find("corrupt cache entry '"), std::string::npos) << corrupt.err;
         EXPECT_NE(corrupt.err.find(entries[0].filename().string()), std::string::npos);
         EXPECT_EQ(std::count(corrupt.err.begin(), corrupt.err.end(), '\n'), 1) << corrupt.err;
-        ProcessResult rebuilt = Check(arguments);
-        EXPECT_EQ(rebuilt.err, "");
-        EXPECT_EQ(rebuilt.out, fresh.out);
+        EXPECT_EQ(Read(entries[0]), stored) << what << ": not rewritten";
     }
+    ProcessResult rebuilt = Check(arguments);
+    EXPECT_EQ(rebuilt.err, "");
+    EXPECT_EQ(rebuilt.out, fresh.out);
     // A changed source is another entry.
     Write("every.cpp", std::string(kUnit) + "int extra(int* p) { return *(p + 9); }\n");
     ProcessResult changed = Check(arguments);

@@ -1,0 +1,145 @@
+// The IR cache's entries: the envelope that keeps a damaged entry from ever
+// being believed, and misses for entries that are not (or no longer) there.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cfg/storage/testing/SampleUnit.h"
+#include "tools/sentrel/CacheEnvelope.h"
+#include "tools/sentrel/IrCache.h"
+
+namespace Qor::Sentrel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kKey = "0123456789abcdef0123456789abcdef01234567";
+
+class IrCacheTest : public ::testing::Test {
+protected:
+    IrCacheTest() {
+        directory_ = fs::temp_directory_path() /
+                     ("sentrel-ircache-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+    }
+    ~IrCacheTest() override { fs::remove_all(directory_); }
+
+    // A small unit: one graph with a branch, a loop and a call.
+    IO::Testing::SampleUnit small_ = IO::Testing::BuildManyGraphs(1);
+    fs::path directory_;
+};
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(CacheEnvelopeTest, EveryByteChangeAndEveryTruncationIsRefused) {
+    IO::Testing::SampleUnit unit = IO::Testing::BuildManyGraphs(1);
+    const Bytes payload = IO::WriteUnitToMemory(unit.manager.get(), unit.Graphs());
+    const Bytes entry = WrapEntry(kKey, payload);
+    ASSERT_EQ(entry.size(), kEnvelopeHeaderSize + kKey.size() + payload.size());
+    std::string reason;
+    auto intact = UnwrapEntry(entry, kKey, reason);
+    ASSERT_TRUE(intact);
+    EXPECT_TRUE(std::equal(intact->begin(), intact->end(), payload.begin(), payload.end()));
+
+    for (std::size_t at = 0; at < entry.size(); ++at) {
+        for (int value = 0; value < 256; ++value) {
+            if (value == entry[at]) {
+                continue;
+            }
+            Bytes changed = entry;
+            changed[at] = static_cast<std::uint8_t>(value);
+            ASSERT_FALSE(UnwrapEntry(changed, kKey, reason)) << at << " " << value;
+        }
+    }
+    for (std::size_t size = 0; size < entry.size(); ++size) {
+        ASSERT_FALSE(UnwrapEntry(std::span(entry).first(size), kKey, reason)) << size;
+    }
+    Bytes longer = entry;
+    longer.push_back(0);
+    EXPECT_FALSE(UnwrapEntry(longer, kKey, reason));
+    EXPECT_EQ(reason, "length");
+    std::string otherKey = kKey;
+    otherKey.back() = '8';
+    EXPECT_FALSE(UnwrapEntry(entry, otherKey, reason));
+    EXPECT_EQ(reason, "stored under another key");
+}
+
+TEST(CacheEnvelopeTest, ReasonsNameThePartThatFailed) {
+    const Bytes payload = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const Bytes entry = WrapEntry("k", payload);
+    struct Case {
+        std::size_t at;
+        const char* reason;
+    } cases[] = {
+        {0, "not a cache entry"}, {8, "envelope version 0"}, {12, "length"},
+        {16, "length"},           {24, "checksum"},          {32, "stored under another key"},
+        {33, "checksum"},         {41, "checksum"},
+    };
+    for (const Case& c : cases) {
+        Bytes changed = entry;
+        changed[c.at] = c.at == 8 ? 0 : static_cast<std::uint8_t>(changed[c.at] ^ 0x40);
+        std::string reason;
+        EXPECT_FALSE(UnwrapEntry(changed, "k", reason)) << c.at;
+        EXPECT_EQ(reason, c.reason) << c.at;
+    }
+}
+
+TEST_F(IrCacheTest, DamagedEntriesAreCorruptAndMissingOnesAreMisses) {
+    IrCache cache(directory_.string());
+    IO::LoadedUnit unit;
+    std::string error;
+    EXPECT_EQ(cache.Load(kKey, unit, error), IrCache::LoadResult::Missing);
+    ASSERT_TRUE(cache.Store(kKey, small_.manager.get(), small_.Graphs(), error)) << error;
+    ASSERT_EQ(cache.Load(kKey, unit, error), IrCache::LoadResult::Loaded) << error;
+    ASSERT_EQ(unit.graphs.size(), 1u);
+    EXPECT_EQ(IO::Testing::Dump(unit.graphs[0].get()), IO::Testing::Dump(small_.graphs[0].get()));
+
+    const fs::path path = cache.PathOf(kKey);
+    const Bytes stored = ReadFile(path);
+    auto expectCorrupt = [&](const Bytes& bytes, const std::string& what) {
+        WriteFile(path, bytes);
+        IO::LoadedUnit damaged;
+        std::string problem;
+        EXPECT_EQ(cache.Load(kKey, damaged, problem), IrCache::LoadResult::Corrupt) << what;
+        EXPECT_EQ(problem.rfind("corrupt cache entry '" + path.string() + "' (", 0), 0u) << problem;
+        EXPECT_TRUE(damaged.graphs.empty()) << what;
+    };
+    for (std::size_t at = 0; at < stored.size(); ++at) {
+        Bytes changed = stored;
+        changed[at] ^= 0x01;
+        expectCorrupt(changed, "byte " + std::to_string(at));
+    }
+    for (std::size_t size :
+         {std::size_t{0}, kEnvelopeHeaderSize - 1, stored.size() / 2, stored.size() - 1}) {
+        expectCorrupt(Bytes(stored.begin(), stored.begin() + size),
+                      "cut at " + std::to_string(size));
+    }
+    // A directory where the entry should be, then an entry gone: misses.
+    fs::remove(path);
+    fs::create_directory(path);
+    EXPECT_EQ(cache.Load(kKey, unit, error), IrCache::LoadResult::Missing);
+    fs::remove(path);
+    EXPECT_EQ(cache.Load(kKey, unit, error), IrCache::LoadResult::Missing);
+    // Storing again replaces the entry with the same bytes.
+    ASSERT_TRUE(cache.Store(kKey, small_.manager.get(), small_.Graphs(), error)) << error;
+    EXPECT_EQ(ReadFile(path), stored);
+}
+
+}  // namespace
+}  // namespace Qor::Sentrel
