@@ -314,22 +314,23 @@ void C_TypeStorageManager::ReadFixup(Utility::BinaryReader& reader, Type* type) 
     if (hasQualifier) {
         tm.SetQualifier(type, qualifier);
     }
-    // The lists are applied whatever the known flags say: a list the builder
-    // filled without marking it complete comes back as it was.
+    // A list is applied only when it is stored as complete.
     if (methodsKnown) {
         tm.SetMethodsKnown(type, true);
-    }
-    for (Symbol* method : methods) {
-        tm.AddMethod(type, method);
-    }
-    if (fieldsKnown) {
-        tm.SetFieldsKnown(type, true);
+        for (Symbol* method : methods) {
+            tm.AddMethod(type, method);
+        }
     }
     for (Symbol* field : fields) {
         if (field == nullptr || !field->IsField()) {
             RUK_FAIL("field->IsField()");
         }
-        tm.AddField(type, field);
+    }
+    if (fieldsKnown) {
+        tm.SetFieldsKnown(type, true);
+        for (Symbol* field : fields) {
+            tm.AddField(type, field);
+        }
     }
 }
 

@@ -29,8 +29,9 @@ class StorageManagerLookup;
 // With store methods off the methods part is flag 0 and count 0; with virtual
 // methods only, only methods with a virtual kind are written and the flag is
 // set only when the methods are known and all are virtual. With store fields
-// off the fields part is flag 0 and count 0. Reading applies the lists whatever
-// the known flags say, and sets a known flag only when it is stored set.
+// off the fields part is flag 0 and count 0. Reading applies a list (and sets
+// its known flag) only when its known flag is stored set; a list stored with
+// the flag 0 is read and dropped (its fields must still be field symbols).
 //
 // The class size is also written in the class record, so that types made
 // from a class while reading (arrays, modifiers) get the size they had.

@@ -119,6 +119,36 @@ TEST(UnitRoundTripTest, AClassReachedFirstThroughItsOwnFieldIsStored) {
     EXPECT_EQ(readS->GetFields()[0], read.graphs[0]->GetNode(3)->GetExpression()->GetSymbol());
 }
 
+TEST(UnitRoundTripTest, AClassBodyListIsReadOnlyWhenStoredAsKnown) {
+    for (bool methodsKnown : {false, true}) {
+        for (bool fieldsKnown : {false, true}) {
+            SCOPED_TRACE(std::string("methods known ") + (methodsKnown ? "1" : "0") +
+                         ", fields known " + (fieldsKnown ? "1" : "0"));
+            auto manager = Utility::RefPtr<IR::CfgManager>::Adopt(IR::CreateCfgManager());
+            IR::TypeManager* tm = manager->GetTypeManager();
+            IR::ExpressionManager* em = manager->GetExpressionManager();
+            IR::Type* s = tm->MakeCSU(IR::TypeKind::Struct, "S");
+            IR::Symbol* field = tm->GetSymbolManager()->MakeField(s, tm->GetInt(), "a", 0);
+            tm->AddField(s, field);
+            tm->SetFieldsKnown(s, fieldsKnown);
+            tm->AddMethod(s, em->GetGlobalSymbolManager()->MakeFunction("S::m", nullptr, nullptr));
+            tm->SetMethodsKnown(s, methodsKnown);
+            auto cfg = Utility::RefPtr<IR::Cfg>::Adopt(manager->CreateCfg("f"));
+            IR::CfgNode* node = manager->AddExpression(cfg.get(), em->MakeField(field));
+            cfg->SetSuccessor(cfg->GetEntry(), 0, node);
+            cfg->SetSuccessor(node, 0, cfg->GetExit());
+            std::vector<IR::Cfg*> graphs{cfg.get()};
+            std::vector<std::uint8_t> bytes = WriteUnitToMemory(manager.get(), graphs);
+            LoadedUnit read = ReadUnitFromMemory(bytes.data(), bytes.size());
+            IR::Type* readS = read.manager->GetTypeManager()->MakeCSU(IR::TypeKind::Struct, "S");
+            EXPECT_EQ(readS->AreMethodsKnown(), methodsKnown);
+            EXPECT_EQ(readS->GetMethods().size(), methodsKnown ? 1u : 0u);
+            EXPECT_EQ(readS->AreFieldsKnown(), fieldsKnown);
+            EXPECT_EQ(readS->GetFields().size(), fieldsKnown ? 1u : 0u);
+        }
+    }
+}
+
 TEST(UnitRoundTripTest, AnEmptyUnitHoldsNoGraphs) {
     auto manager = Utility::RefPtr<IR::CfgManager>::Adopt(IR::CreateCfgManager());
     std::vector<std::uint8_t> bytes = WriteUnitToMemory(manager.get(), {});
