@@ -422,11 +422,11 @@ void Cfg::WriteText(std::ostream& out) {
                 out << kMargin << functionName << '\n';
                 break;
             case CfgNodeKind::Throw:
-                out << kMargin << "e: ";
                 if (node->GetExpression() != nullptr) {
+                    out << kMargin << "e: ";
                     DumpTree(out, node->GetExpression(), kMargin.size() + 2, true);
                 } else {
-                    out << "(rethrow)\n";
+                    out << kMargin << " (rethrow)\n";
                 }
                 break;
             case CfgNodeKind::Declaration:
@@ -439,9 +439,9 @@ void Cfg::WriteText(std::ostream& out) {
                 const std::vector<CallArgument>& arguments = node->GetArguments();
                 for (std::size_t i = 0; i < arguments.size(); ++i) {
                     char prefix[40];
-                    std::snprintf(prefix, sizeof prefix, "    %2zu: ", i);
+                    std::snprintf(prefix, sizeof prefix, "%2zu: ", i);
                     out << prefix;
-                    DumpTree(out, arguments[i].expression, 8, true);
+                    DumpTree(out, arguments[i].expression, 4, true);
                 }
                 DumpConditions(out, node->GetPreconditions(), "Preconditions");
                 DumpConditions(out, node->GetPostconditions(), "Postconditions");
@@ -473,16 +473,12 @@ void Cfg::WriteText(std::ostream& out) {
                     std::snprintf(line, sizeof line, "%-6" PRIu64, successors[slot]->GetId());
                     target = line;
                 }
-                if (slot == 0) {
-                    // The default has no label.
-                    while (!target.empty() && target.back() == ' ') {
-                        target.pop_back();
-                    }
-                    out << target << '\n';
-                    continue;
-                }
                 target.resize(std::max<std::size_t>(target.size(), 8), ' ');
                 out << target;
+                if (slot == 0) {
+                    out << '\n';  // the default has no label
+                    continue;
+                }
                 const Expression* label =
                     slot < node->GetExpressionCount() ? node->GetExpression(slot) : nullptr;
                 DumpTree(out, label, 18, true);
