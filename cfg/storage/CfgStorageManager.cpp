@@ -8,6 +8,9 @@
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/ExpressionManager.h"
+#include "cfg/persist/MemoryBinaryReader.h"
+#include "cfg/persist/MemoryBinaryWriter.h"
+#include "cfg/storage/ExtraDataStorageManager.h"
 #include "cfg/storage/StorageManagerLookup.h"
 #include "cfg/storage/SymbolReference.h"
 #include "cfg/suppress/Suppression.h"
@@ -201,7 +204,6 @@ void C_CfgStorageManager::WriteNode(Utility::BinaryWriter& writer, CfgNode* node
             writer.WriteVarint(node->callNumber_);
             WriteConditions(writer, node->preconditions_);
             WriteConditions(writer, node->postconditions_);
-            WriteConditions(writer, node->failurePostconditions_);
             break;
         }
         case CfgNodeKind::CallReturn:
@@ -362,7 +364,6 @@ void C_CfgStorageManager::ReadNode(Utility::BinaryReader& reader, Cfg* cfg, std:
             node->arguments_ = std::move(arguments);
             ReadConditions(reader, node->preconditions_);
             ReadConditions(reader, node->postconditions_);
-            ReadConditions(reader, node->failurePostconditions_);
             if (function != nullptr) {
                 // As GetFunction() leaves it: the target, then the arguments.
                 node->functionExpression_ = function;
@@ -512,6 +513,7 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
     if (cfg->nodes_.size() != nNodes) {
         BadData();  // a call whose return and unwind records are missing
     }
+    ReadExtraData(cfg);
     cfg->callCounter_ = callCounter;
     cfg->SetCurrentSuppression(nullptr);
     cfg->SetCurrentLocation(nullptr);
@@ -578,6 +580,56 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
         binding.Bind(root);
     }
     cfg->EnsureTopoIds();
+}
+
+void C_CfgStorageManager::WriteExtraData(ExtraDataSink& sink) {
+    if (!storeConditions_) {
+        return;
+    }
+    const std::vector<Cfg*>& order = GetWriteOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::vector<const CfgNode*> calls;
+        for (const CfgNode* node : order[i]->nodes_) {
+            if (node->IsCall() && !node->failurePostconditions_.empty()) {
+                calls.push_back(node);
+            }
+        }
+        if (calls.empty()) {
+            continue;
+        }
+        Utility::MemoryBinaryWriter entry;
+        entry.WriteVarint(calls.size());
+        for (const CfgNode* call : calls) {
+            entry.WriteVarint(call->GetId());
+            WriteConditions(entry, call->failurePostconditions_);
+        }
+        sink.Add(i + 1, std::span(entry.GetData(), entry.GetSize()));
+    }
+}
+
+void C_CfgStorageManager::ReadExtraData(Cfg* cfg) {
+    if (lookup_->extraDataStorageManager_ == nullptr || GetCurrent() == 0) {
+        return;
+    }
+    std::optional<std::span<const std::uint8_t>> bytes =
+        lookup_->extraDataStorageManager_->Find(kExtraDataGroup, GetCurrent());
+    if (!bytes) {
+        return;
+    }
+    Utility::MemoryBinaryReader entry(bytes->data(), bytes->size());
+    std::uint64_t calls = entry.ReadVarint();
+    entry.CheckCount(calls, 2);
+    for (std::uint64_t k = 0; k < calls; ++k) {
+        std::uint64_t id = entry.ReadVarint();
+        if (id >= cfg->nodes_.size() || !cfg->nodes_[id]->IsCall() ||
+            !cfg->nodes_[id]->failurePostconditions_.empty()) {
+            BadData();
+        }
+        ReadConditions(entry, cfg->nodes_[id]->failurePostconditions_);
+    }
+    if (entry.GetRemaining() != 0) {
+        BadData();
+    }
 }
 
 Cfg* C_CfgStorageManager::ReadObject(Utility::BinaryReader& reader) {

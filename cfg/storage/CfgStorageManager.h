@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cfg/cfg/Cfg.h"
+#include "cfg/storage/ExtraDataStorageManager.h"
 #include "cfg/storage/StandardStorageManager.h"
 
 namespace Qor::IR {
@@ -31,8 +32,8 @@ class StorageManagerLookup;
 // location id; then by kind: Entry its preconditions, Exit its
 // postconditions; Call the target (symbol reference), the id of GetFunction(),
 // the call kind, the argument count and per argument its kind (byte) and
-// expression id, the call number, its preconditions, postconditions and
-// failure postconditions; CallReturn, Branch, Expression and Return the id of
+// expression id, the call number, its preconditions and postconditions;
+// CallReturn, Branch, Expression and Return the id of
 // their expression (0 for none); Declaration and StaticDeclarationBegin the
 // variable (symbol reference); Throw the thrown expression's id (0 for a
 // rethrow) and the thrown type's id; CatchBegin the caught type's id; Switch
@@ -42,6 +43,11 @@ class StorageManagerLookup;
 // its expression count and ids, and the ids of its t, I, B and C parts; with
 // conditions not stored the count is 0. The text of a node is stored only for
 // Nop nodes.
+//
+// Failure postconditions of calls are not in the record: when the lookup
+// names an extra-data manager they go to its group "cfg" under the graph's
+// id, as the number of calls that have any and per call its node id and its
+// condition list. A graph without an entry reads with none.
 //
 // Reading makes a new graph through the graph manager's managers and node
 // factories, binds its temporaries and numbers it (EnsureTopoIds).
@@ -54,9 +60,10 @@ class StorageManagerLookup;
 // unwind nodes out of place, an edge leaving the graph ("edges within Cfg"),
 // and a symbol of a kind that cannot be referred to (!"Unknown symbol kind")
 // are internal errors.
-class C_CfgStorageManager final : public C_StandardStorageManager<IR::Cfg> {
+class C_CfgStorageManager final : public C_StandardStorageManager<IR::Cfg>, public ExtraDataSource {
 public:
     static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::string_view kExtraDataGroup = "cfg";
     static constexpr std::string_view kVersionText = "Cfg.21029";
 
     // `cfg` is the graph manager whose managers read graphs are made with
@@ -74,6 +81,9 @@ public:
 
     void EndRead() override;
 
+    std::string_view GetExtraDataGroup() const override { return kExtraDataGroup; }
+    void WriteExtraData(ExtraDataSink& sink) override;
+
 protected:
     ~C_CfgStorageManager() override;
 
@@ -87,6 +97,8 @@ private:
     void ReadConditions(Utility::BinaryReader& reader, std::vector<IR::Condition>& list);
     void WriteNode(Utility::BinaryWriter& writer, IR::CfgNode* node);
     void ReadNode(Utility::BinaryReader& reader, IR::Cfg* cfg, std::uint64_t i);
+    // Applies the extra-data entry of the graph being read, if any.
+    void ReadExtraData(IR::Cfg* cfg);
     IR::Symbol* ReadVersionAndFunction(Utility::BinaryReader& reader);
     void ReadRest(Utility::BinaryReader& reader, IR::Cfg* cfg, IR::Symbol* function);
     std::uint64_t ExpressionId(const IR::Expression* expr) const;

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "cfg/expr/ExpressionManager.h"
+#include "cfg/persist/MemoryBinaryReader.h"
+#include "cfg/persist/MemoryBinaryWriter.h"
+#include "cfg/storage/ExtraDataStorageManager.h"
 #include "cfg/storage/StorageManagerLookup.h"
 #include "cfg/storage/SymbolReference.h"
 #include "cfg/symbol/Symbol.h"
@@ -20,6 +23,23 @@ namespace {
 
 [[noreturn]] void BadData() {
     throw Utility::IOException("Bad data");
+}
+
+// Operators whose expressions carry a cast kind: the unary operators rebuilt
+// by their arity, and DynamicCast.
+bool HasCastKind(Operator kind) {
+    switch (kind) {
+        case Operator::DynamicCast:
+            return true;
+        case Operator::AnnotationPrimitive:
+        case Operator::Dot:
+        case Operator::Arrow:
+        case Operator::CatchTest:
+        case Operator::StaticTypeId:
+            return false;
+        default:
+            return IR::GetArity(kind) == 1;
+    }
 }
 
 void RequireChild(const Expression* expr) {
@@ -105,13 +125,9 @@ void C_ExpressionStorageManager::WriteObject(Utility::BinaryWriter& writer, Expr
             WriteSymbolReference(writer, *lookup_, r.symbol, true);
             return;
         case Operator::CatchTest:
-            writeChild(0);
-            writer.WriteVarint(types->IdOf(r.typeOperand));
-            return;
         case Operator::DynamicCast:
             writeChild(0);
             writer.WriteVarint(types->IdOf(r.typeOperand));
-            writer.WriteVarint(static_cast<std::uint32_t>(r.castKind));
             return;
         case Operator::Question:
             writeChild(0);
@@ -134,22 +150,48 @@ void C_ExpressionStorageManager::WriteObject(Utility::BinaryWriter& writer, Expr
     for (std::size_t i = 0; i < count; ++i) {
         writeChild(i);
     }
+}
+
+namespace {
+
+// What the record of `r` does not hold, as its extra-data entry; empty when
+// every such value is at its default.
+void WriteExtraFields(Utility::BinaryWriter& writer, const IR::ExpressionRecord& r) {
     switch (r.kind) {
         case Operator::AnnotationPrimitive:
-            writer.WriteVarint(static_cast<std::uint32_t>(r.primitiveKind));
-            break;
+            if (r.primitiveKind != IR::PrimitiveKind{}) {
+                writer.WriteVarint(static_cast<std::uint32_t>(r.primitiveKind));
+            }
+            return;
         case Operator::Parameter:
         case Operator::CalleeParameter:
-            writer.WriteVarint(r.parameterIndex);
-            break;
+            if (r.parameterIndex != 0) {
+                writer.WriteVarint(r.parameterIndex);
+            }
+            return;
         case Operator::UnboundReference:
-            writer.WriteText(r.name);
-            break;
+            if (!r.name.empty()) {
+                writer.WriteText(r.name);
+            }
+            return;
         default:
-            if (count == 1) {
+            if (HasCastKind(r.kind) && r.castKind != IR::CastKind{}) {
                 writer.WriteVarint(static_cast<std::uint32_t>(r.castKind));
             }
-            break;
+            return;
+    }
+}
+
+}  // namespace
+
+void C_ExpressionStorageManager::WriteExtraData(ExtraDataSink& sink) {
+    const std::vector<Expression*>& order = GetWriteOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Utility::MemoryBinaryWriter fields;
+        WriteExtraFields(fields, order[i]->Record());
+        if (fields.GetSize() != 0) {
+            sink.Add(i + 1, std::span(fields.GetData(), fields.GetSize()));
+        }
     }
 }
 
@@ -161,6 +203,42 @@ IR::Type* C_ExpressionStorageManager::ReadType(Utility::BinaryReader& reader) {
     return lookup_->GetTypeStorageManager()->ObjectOf(reader.ReadVarint());
 }
 
+C_ExpressionStorageManager::ExtraFields C_ExpressionStorageManager::ReadExtraFields(
+    Operator kind) const {
+    ExtraFields extra;
+    if (lookup_->extraDataStorageManager_ == nullptr) {
+        return extra;
+    }
+    std::optional<std::span<const std::uint8_t>> bytes =
+        lookup_->extraDataStorageManager_->Find(kExtraDataGroup, GetCurrent());
+    if (!bytes) {
+        return extra;
+    }
+    Utility::MemoryBinaryReader fields(bytes->data(), bytes->size());
+    switch (kind) {
+        case Operator::AnnotationPrimitive:
+            extra.primitiveKind = static_cast<IR::PrimitiveKind>(fields.ReadVarint32());
+            break;
+        case Operator::Parameter:
+        case Operator::CalleeParameter:
+            extra.parameterIndex = fields.ReadVarint();
+            break;
+        case Operator::UnboundReference:
+            extra.name = fields.ReadText();
+            break;
+        default:
+            if (!HasCastKind(kind)) {
+                BadData();  // nothing of this operator is kept beyond its record
+            }
+            extra.castKind = static_cast<IR::CastKind>(fields.ReadVarint32());
+            break;
+    }
+    if (fields.GetRemaining() != 0) {
+        BadData();
+    }
+    return extra;
+}
+
 Expression* C_ExpressionStorageManager::ReadObject(Utility::BinaryReader& reader) {
     std::uint32_t kindValue = reader.ReadVarint32();
     if (kindValue >= IR::kOperatorCount) {
@@ -168,6 +246,7 @@ Expression* C_ExpressionStorageManager::ReadObject(Utility::BinaryReader& reader
     }
     const auto kind = static_cast<Operator>(kindValue);
     IR::Type* type = ReadType(reader);
+    ExtraFields extra = ReadExtraFields(kind);
     IR::ExpressionManager& em = *core_;
     auto requiredChild = [&] {
         Expression* child = ReadChild(reader);
@@ -251,11 +330,11 @@ Expression* C_ExpressionStorageManager::ReadObject(Utility::BinaryReader& reader
         case Operator::DynamicCast: {
             Expression* operand = requiredChild();
             IR::Type* target = ReadType(reader);
-            auto castKind = static_cast<IR::CastKind>(reader.ReadVarint32());
             // Made by the dynamic-cast factory when it names its target type,
             // otherwise by the unary one.
-            expr = target != nullptr ? em.MakeDynamicCast(operand, target)
-                                     : em.MakeUnary(kind, operand, type, castKind);
+            expr = target != nullptr && extra.castKind == IR::CastKind{}
+                       ? em.MakeDynamicCast(operand, target)
+                       : em.MakeUnary(kind, operand, type, extra.castKind);
             break;
         }
         case Operator::Question: {
@@ -284,10 +363,10 @@ Expression* C_ExpressionStorageManager::ReadObject(Utility::BinaryReader& reader
             expr = em.MakeCurrentException();
             break;
         case Operator::Parameter:
-            expr = em.MakeParameter(reader.ReadVarint(), type);
+            expr = em.MakeParameter(extra.parameterIndex, type);
             break;
         case Operator::CalleeParameter:
-            expr = em.MakeCalleeParameter(reader.ReadVarint(), type);
+            expr = em.MakeCalleeParameter(extra.parameterIndex, type);
             break;
         case Operator::InexpressiblePrimitive:
             expr = em.MakeInexpressible(type);
@@ -296,21 +375,17 @@ Expression* C_ExpressionStorageManager::ReadObject(Utility::BinaryReader& reader
             expr = em.MakeReturnValue(type);
             break;
         case Operator::UnboundReference:
-            expr = em.MakeUnboundReference(reader.ReadText(), type);
+            expr = em.MakeUnboundReference(extra.name, type);
             break;
         case Operator::AnnotationPrimitive: {
-            Expression* operand = requiredChild();
-            auto primitiveKind = static_cast<IR::PrimitiveKind>(reader.ReadVarint32());
-            expr = em.MakeAnnotationPrimitive(primitiveKind, operand);
+            expr = em.MakeAnnotationPrimitive(extra.primitiveKind, requiredChild());
             break;
         }
         default:
             // Operators rebuilt by their arity: one child through the unary
             // factory (with its cast kind), two through the binary one.
             if (IR::GetArity(kind) == 1) {
-                Expression* operand = requiredChild();
-                auto castKind = static_cast<IR::CastKind>(reader.ReadVarint32());
-                expr = em.MakeUnary(kind, operand, type, castKind);
+                expr = em.MakeUnary(kind, requiredChild(), type, extra.castKind);
             } else {
                 Expression* left = requiredChild();
                 Expression* right = requiredChild();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cfg/expr/Expression.h"
+#include "cfg/storage/ExtraDataStorageManager.h"
 #include "cfg/storage/StandardStorageManager.h"
 
 namespace Qor::IR {
@@ -24,15 +25,17 @@ class StorageManagerLookup;
 //                 3 type symbol, then the id)
 //   StaticTypeId  the type operand's id
 //   Dot, Arrow    child 0's id, the field's symbol reference
-//   CatchTest     child 0's id, the type operand's id
-//   DynamicCast   child 0's id, the type operand's id, the cast kind
+//   CatchTest, DynamicCast  child 0's id, the type operand's id
 //   Question      the ids of children 0, 1 and 2
 //   ArrayInit, StructInit  varint child count, each child's id
 //   every other operator   the ids of its children (as many as its arity, at
-//                 most 2, no count), then: for the other unary operators the
-//                 cast kind; for AnnotationPrimitive the primitive kind; for
-//                 Parameter and CalleeParameter the index; for
-//                 UnboundReference the name (text)
+//                 most 2, no count)
+// What the records do not hold goes, when the lookup names an extra-data
+// manager, to its group "expression" under the expression's id, only when it
+// is not the default: the cast kind of DynamicCast and of the unary operators
+// rebuilt by their arity, the primitive kind of AnnotationPrimitive, the index
+// of Parameter and CalleeParameter (varints), the name of UnboundReference
+// (text). Without an entry (or without the manager) they read as 0 and empty.
 // The temporary binding is not stored (the graph reader binds again). A type
 // that differs from what the factory gives is set afterwards, so every
 // expression comes back with the type it had.
@@ -40,17 +43,23 @@ class StorageManagerLookup;
 // Errors: more than two children where no count is written is the internal
 // error "count == 0 || count == 1 || count == 2"; a missing required child is
 // the internal error "expr != NULL"; an unknown operator, a symbol or type
-// missing where one is required, and literals without their terminator
-// raise IOException "Bad data".
-class C_ExpressionStorageManager final : public C_StandardStorageManager<IR::Expression> {
+// missing where one is required, literals without their terminator and an
+// extra-data entry that does not decode for its operator raise IOException
+// "Bad data".
+class C_ExpressionStorageManager final : public C_StandardStorageManager<IR::Expression>,
+                                         public ExtraDataSource {
 public:
     static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::string_view kExtraDataGroup = "expression";
 
     // `core` is the expression manager (required, "core_"); a reference is
     // taken. The lookup must define the type and the three symbol storage
     // managers ("StorageManagerLookup must define type" / "... symbol") and
     // outlive this manager.
     C_ExpressionStorageManager(IR::ExpressionManager* core, StorageManagerLookup* lookup);
+
+    std::string_view GetExtraDataGroup() const override { return kExtraDataGroup; }
+    void WriteExtraData(ExtraDataSink& sink) override;
 
 protected:
     ~C_ExpressionStorageManager() override;
@@ -60,6 +69,14 @@ protected:
     IR::Expression* ReadObject(Utility::BinaryReader& reader) override;
 
 private:
+    // What the expression being read carries beyond its record.
+    struct ExtraFields {
+        IR::CastKind castKind{};
+        IR::PrimitiveKind primitiveKind{};
+        std::uint64_t parameterIndex = 0;
+        std::string name;
+    };
+    ExtraFields ReadExtraFields(IR::Operator kind) const;
     IR::Expression* ReadChild(Utility::BinaryReader& reader);
     IR::Type* ReadType(Utility::BinaryReader& reader);
 

@@ -251,6 +251,8 @@ protected:
 
     // The id of the record being written or read (0 between records).
     std::uint64_t GetCurrent() const { return current_; }
+    // The objects requested for writing; the object with id n is at n - 1.
+    const std::vector<T*>& GetWriteOrder() const { return writeOrder_; }
 
 private:
     // An object being requested, whose dependencies are dependencies[begin..).

@@ -15,6 +15,8 @@ struct Location;
 
 namespace Qor::IO {
 
+class C_ExtraDataStorageManager;
+
 // What a storage manager is given to find the managers of the objects it
 // refers to. Does not own the managers it names. Fill it before the managers
 // that use it start work, and do not point a member at another manager while
@@ -30,6 +32,9 @@ public:
     StorageManager* expressionStorageManager_ = nullptr;
     StorageManager* suppressionStorageManager_ = nullptr;
     StorageManager* locationStorageManager_ = nullptr;
+    // Optional: where managers keep what their records do not hold. Without
+    // it nothing beyond the records is written, and reading gives defaults.
+    C_ExtraDataStorageManager* extraDataStorageManager_ = nullptr;
     // The type manager registered with this lookup (it registers itself at creation).
     IR::TypeManager* typeManager_ = nullptr;
 

@@ -9,6 +9,7 @@
 #include "cfg/persist/MemoryBinaryWriter.h"
 #include "cfg/storage/CfgStorageManager.h"
 #include "cfg/storage/ExpressionStorageManager.h"
+#include "cfg/storage/ExtraDataStorageManager.h"
 #include "cfg/storage/LocationStorageManager.h"
 #include "cfg/storage/StorageManagerDirectory.h"
 #include "cfg/storage/StorageManagerLookup.h"
@@ -51,26 +52,34 @@ public:
         lookup_.suppressionStorageManager_ = suppressions_.get();
         lookup_.locationStorageManager_ = locations_.get();
         lookup_.typeManager_ = types;
-        expressions_ = Adopt(new C_ExpressionStorageManager(expressions, &lookup_));
+        extras_ = RefPtr<C_ExtraDataStorageManager>::Adopt(new C_ExtraDataStorageManager());
+        lookup_.extraDataStorageManager_ = extras_.get();
+        auto* expressionStorage = new C_ExpressionStorageManager(expressions, &lookup_);
+        expressions_ = Adopt(expressionStorage);
         lookup_.expressionStorageManager_ = expressions_.get();
         graphs_ = RefPtr<C_CfgStorageManager>::Adopt(new C_CfgStorageManager(manager, &lookup_));
+        extras_->AddSource(expressionStorage);
+        extras_->AddSource(graphs_.get());
 
         directory_ = RefPtr<StorageManagerDirectory>::Adopt(CreateStorageManagerDirectory());
         for (StorageManager* sm : {type_.get(), typeSymbols_.get(), globalSymbols_.get(),
                                    localSymbols_.get(), expressions_.get(), suppressions_.get(),
-                                   locations_.get(), static_cast<StorageManager*>(graphs_.get())}) {
+                                   locations_.get(), static_cast<StorageManager*>(graphs_.get()),
+                                   static_cast<StorageManager*>(extras_.get())}) {
             directory_->Add(sm);
         }
         Depends(typeSymbols_, {type_});
         Depends(globalSymbols_, {type_, typeSymbols_});
         Depends(localSymbols_, {type_, typeSymbols_, globalSymbols_});
-        Depends(expressions_, {type_, typeSymbols_, globalSymbols_, localSymbols_});
+        // The extra data comes before the sections that read their entries.
+        Depends(expressions_, {type_, typeSymbols_, globalSymbols_, localSymbols_, Extras()});
         Depends(graphs_, {expressions_, suppressions_, locations_, type_, typeSymbols_,
-                          globalSymbols_, localSymbols_});
+                          globalSymbols_, localSymbols_, Extras()});
     }
 
     StorageManagerDirectory& Directory() { return *directory_; }
     C_CfgStorageManager& Graphs() { return *graphs_; }
+    RefPtr<StorageManager> Extras() const { return RefPtr<StorageManager>::Share(extras_.get()); }
 
 private:
     template <typename M>
@@ -89,6 +98,7 @@ private:
     RefPtr<StorageManager> type_, typeSymbols_, globalSymbols_, localSymbols_, suppressions_,
         locations_, expressions_;
     RefPtr<C_CfgStorageManager> graphs_;
+    RefPtr<C_ExtraDataStorageManager> extras_;
     RefPtr<StorageManagerDirectory> directory_;
 };
 
@@ -181,7 +191,15 @@ LoadedUnit ReadUnit(Utility::BinaryReader& reader) {
         StorageManager* sm = directory.Find(name, version);
         ids.push_back(sm != nullptr ? directory.GetIndex(sm) : count);
     }
-    directory.CheckIds(ids);
+    // The extra data is optional: a file without it reads with defaults.
+    const std::uint64_t extras = directory.GetIndex(storage.Extras().get());
+    if (std::find(ids.begin(), ids.end(), extras) == ids.end()) {
+        std::vector<std::uint64_t> all = ids;
+        all.push_back(extras);
+        directory.CheckIds(all);
+    } else {
+        directory.CheckIds(ids);
+    }
 
     for (std::size_t i = 0; i < count; ++i) {
         directory.GetAt(i)->BeginRead();

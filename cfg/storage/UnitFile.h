@@ -25,9 +25,11 @@ namespace Qor::IO {
 // Layout: the tag "SentrelUnit", the unit format version (varint, 1), the
 // number of storage managers, per manager its name (text) and version
 // (varint) in section order, then the sections in that order ("type",
-// "suppression", "location", "typesymbol", "globalsymbol", "localsymbol",
-// "expression", "cfg"). The "cfg" section holds the graphs in the order given
-// to the writer.
+// "suppression", "location", "extradata", "typesymbol", "globalsymbol",
+// "localsymbol", "expression", "cfg"). The "cfg" section holds the graphs in
+// the order given to the writer. The "extradata" section (what the expression
+// and graph records do not hold) may be missing: the unit then reads with
+// those values at their defaults.
 //
 // Writing: every graph must have been built through `manager` (its type,
 // expression, suppression and location managers are the manager's); a graph

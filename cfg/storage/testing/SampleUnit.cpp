@@ -97,7 +97,8 @@ RefPtr<Cfg> BuildRichGraph(Kit& k) {
     tm.AddField(s, fieldA);
     tm.AddField(s, fieldNext);
     tm.SetFieldsKnown(s, true);
-    tm.AddField(base, vfptr);  // fields listed but not marked known
+    tm.AddField(base, vfptr);
+    tm.SetFieldsKnown(base, true);
     Symbol* method = k.globals->MakeFunction("S::m", methodT, s->GetSymbol());
     k.globals->SetVirtualKind(method, VirtualKind::Override, nullptr);
     k.globals->SetFunctionKind(method, 2);

@@ -57,6 +57,7 @@ IR::Symbol* FunctionBuilder::Field(IR::Type* owner, std::string_view name, IR::T
     const std::uint64_t ordinal = owner->GetFields().size();
     IR::Symbol* field = Types().GetSymbolManager()->MakeField(owner, type, name, ordinal);
     Types().AddField(owner, field);
+    Types().SetFieldsKnown(owner, true);  // as the front end leaves a class; stored bodies need it
     return field;
 }
 

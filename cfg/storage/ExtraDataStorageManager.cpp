@@ -1,0 +1,113 @@
+#include "cfg/storage/ExtraDataStorageManager.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "cfg/persist/BinaryReader.h"
+#include "cfg/persist/BinaryWriter.h"
+#include "cfg/persist/MemoryBinaryWriter.h"
+#include "utility/Assert.h"
+#include "utility/IOException.h"
+
+namespace Qor::IO {
+
+namespace {
+
+[[noreturn]] void BadData() {
+    throw Utility::IOException("Bad data");
+}
+
+// Collects one group's entries in memory: its count precedes them.
+class GroupWriter final : public ExtraDataSink {
+public:
+    void Add(std::uint64_t id, std::span<const std::uint8_t> bytes) override {
+        RUK_ASSERT(count_ == 0 || id > last_);
+        last_ = id;
+        ++count_;
+        entries_.WriteVarint(id);
+        entries_.WriteVarint(bytes.size());
+        entries_.WriteBytes(bytes.data(), bytes.size());
+    }
+    std::uint64_t GetCount() const { return count_; }
+    const Utility::MemoryBinaryWriter& GetEntries() const { return entries_; }
+
+private:
+    Utility::MemoryBinaryWriter entries_;
+    std::uint64_t count_ = 0;
+    std::uint64_t last_ = 0;
+};
+
+}  // namespace
+
+void C_ExtraDataStorageManager::AddSource(ExtraDataSource* source) {
+    RUK_ASSERT(source);
+    for (const ExtraDataSource* other : sources_) {
+        RUK_ASSERT(other->GetExtraDataGroup() != source->GetExtraDataGroup());
+    }
+    sources_.push_back(source);
+}
+
+std::optional<std::span<const std::uint8_t>> C_ExtraDataStorageManager::Find(
+    std::string_view group, std::uint64_t id) const {
+    for (const Group& g : groups_) {
+        if (g.name != group) {
+            continue;
+        }
+        auto at = std::lower_bound(g.entries.begin(), g.entries.end(), id,
+                                   [](const Entry& e, std::uint64_t key) { return e.id < key; });
+        if (at != g.entries.end() && at->id == id) {
+            return std::span<const std::uint8_t>(at->bytes);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void C_ExtraDataStorageManager::WriteSection(Utility::BinaryWriter& writer) {
+    std::vector<std::pair<std::string_view, std::unique_ptr<GroupWriter>>> groups;
+    for (ExtraDataSource* source : sources_) {
+        auto group = std::make_unique<GroupWriter>();
+        source->WriteExtraData(*group);
+        if (group->GetCount() != 0) {
+            groups.emplace_back(source->GetExtraDataGroup(), std::move(group));
+        }
+    }
+    writer.WriteTag(kName);
+    writer.WriteVarint(groups.size());
+    for (const auto& [name, group] : groups) {
+        writer.WriteText(name);
+        writer.WriteVarint(group->GetCount());
+        writer.WriteBytes(group->GetEntries().GetData(), group->GetEntries().GetSize());
+    }
+}
+
+void C_ExtraDataStorageManager::ReadSection(Utility::BinaryReader& reader) {
+    reader.ExpectTag(kName);
+    std::uint64_t groupCount = reader.ReadVarint();
+    reader.CheckCount(groupCount, 2);  // a name and a count at least
+    for (std::uint64_t g = 0; g < groupCount; ++g) {
+        Group group;
+        group.name = reader.ReadText();
+        for (const Group& other : groups_) {
+            if (other.name == group.name) {
+                BadData();
+            }
+        }
+        std::uint64_t entries = reader.ReadVarint();
+        reader.CheckCount(entries, 2);  // an id and a length at least
+        for (std::uint64_t e = 0; e < entries; ++e) {
+            Entry entry;
+            entry.id = reader.ReadVarint();
+            if (!group.entries.empty() && entry.id <= group.entries.back().id) {
+                BadData();
+            }
+            std::string bytes = reader.ReadText();
+            entry.bytes.assign(bytes.begin(), bytes.end());
+            group.entries.push_back(std::move(entry));
+        }
+        groups_.push_back(std::move(group));
+    }
+}
+
+}  // namespace Qor::IO
