@@ -19,9 +19,9 @@ std::uint64_t LoadLittle(const std::uint8_t* bytes, std::size_t count) {
     return value;
 }
 
-void StoreLittle(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t count) {
+void StoreLittle(std::uint8_t* out, std::uint64_t value, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
 
@@ -47,15 +47,19 @@ std::uint64_t PayloadChecksum(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> WrapEntry(std::string_view key, std::span<const std::uint8_t> payload) {
-    std::vector<std::uint8_t> entry;
-    entry.reserve(kEnvelopeHeaderSize + key.size() + payload.size());
-    entry.insert(entry.end(), kMagic, kMagic + sizeof kMagic);
-    StoreLittle(entry, kEnvelopeVersion, 4);
-    StoreLittle(entry, key.size(), 4);
-    StoreLittle(entry, payload.size(), 8);
-    StoreLittle(entry, PayloadChecksum(payload), 8);
-    entry.insert(entry.end(), key.begin(), key.end());
-    entry.insert(entry.end(), payload.begin(), payload.end());
+    std::vector<std::uint8_t> entry(kEnvelopeHeaderSize + key.size() + payload.size());
+    std::uint8_t* at = entry.data();
+    std::memcpy(at, kMagic, sizeof kMagic);
+    StoreLittle(at + 8, kEnvelopeVersion, 4);
+    StoreLittle(at + 12, key.size(), 4);
+    StoreLittle(at + 16, payload.size(), 8);
+    StoreLittle(at + 24, PayloadChecksum(payload), 8);
+    if (!key.empty()) {
+        std::memcpy(at + kEnvelopeHeaderSize, key.data(), key.size());
+    }
+    if (!payload.empty()) {
+        std::memcpy(at + kEnvelopeHeaderSize + key.size(), payload.data(), payload.size());
+    }
     return entry;
 }
 

@@ -20,6 +20,7 @@
 #include "tools/sentrel/CheckOptions.h"
 #include "tools/sentrel/FrontEndSettings.h"
 #include "tools/sentrel/IrCache.h"
+#include "tools/sentrel/IrCacheSize.h"
 #include "tools/sentrel/ParallelUnits.h"
 #include "tools/sentrel/PluginHost.h"
 #include "tools/sentrel/Progress.h"
@@ -145,6 +146,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         case ParseOutcome::Run:
             break;
     }
+    RegisterIrCacheSizeSetting();
     if (!ApplySettings(options.settings, err)) {
         return kExitUsage;
     }
@@ -177,8 +179,16 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     }
 
     std::optional<IrCache> cache;
+    std::uint64_t cacheSize = 0;
     if (std::string directory = CacheDirectory(options); !directory.empty()) {
         cache.emplace(directory);
+        std::optional<std::uint64_t> size =
+            options.irCacheSize ? options.irCacheSize : IrCacheSizeFromSettings(error);
+        if (!size) {
+            err << kName << error << "\n";
+            return kExitUsage;
+        }
+        cacheSize = *size;
     }
 
     Progress progress(err, !options.quiet && StandardErrorIsTerminal(), options.commands.size());
@@ -282,6 +292,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         drops.Add(outcome.drops);
         functions.insert(functions.end(), std::make_move_iterator(outcome.functions.begin()),
                          std::make_move_iterator(outcome.functions.end()));
+    }
+    if (cache) {
+        cache->Trim(cacheSize);
     }
     std::vector<Host::Finding> findings = Host::MergeFunctionFindings(functions);
     const Host::RuleNames& names = host->GetRuleNames();

@@ -6,6 +6,7 @@
 #include "llvm/Support/Regex.h"
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/CompilationInputs.h"
+#include "tools/sentrel/IrCacheSize.h"
 #include "tools/sentrel/ReportPaths.h"
 
 namespace Qor::Sentrel {
@@ -45,6 +46,8 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"sarif-root", "", true, false,
          "directory SARIF file names are relative to (default: current)", "DIR"},
         {"ir-cache", "", true, false, "keep each unit's lowered IR in DIR and reuse it", "DIR"},
+        {"ir-cache-size", "", true, false,
+         "after a run, remove least recently used cache entries past SIZE (default 2G)", "SIZE"},
         {"plugin", "", true, false, "checker plug-in (default: ../lib/libombrix.so)", "PATH"},
         {"quiet", "q", false, false, "no progress line or summary", ""},
         {"help", "h", false, false, "show this help", ""},
@@ -106,6 +109,13 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
     options.baseline = line.Value("baseline").value_or("");
     options.sarifRoot = Absolute(line.Value("sarif-root").value_or(CurrentDirectory()));
     options.irCache = line.Value("ir-cache").value_or("");
+    if (std::optional<std::string> size = line.Value("ir-cache-size")) {
+        options.irCacheSize = ParseIrCacheSize(*size);
+        if (!options.irCacheSize) {
+            error = "invalid --ir-cache-size '" + *size + "' (a size such as 512M or 2G)";
+            return ParseOutcome::UsageError;
+        }
+    }
     options.plugin = line.Value("plugin").value_or("");
     std::optional<unsigned> jobs = ParseJobs(line, error);
     if (!jobs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -27,10 +28,11 @@ struct CheckOptions {
     std::vector<std::string> settings;  // --setting texts, in order
     bool stats = false;
     bool quiet = false;
-    std::string baseline;   // --baseline=FILE.sarif
-    std::string sarifRoot;  // absolute; default the current directory
-    std::string irCache;    // --ir-cache=DIR; empty: off (settings may name one)
-    std::string plugin;     // --plugin=PATH; empty: beside the executable
+    std::string baseline;                      // --baseline=FILE.sarif
+    std::string sarifRoot;                     // absolute; default the current directory
+    std::string irCache;                       // --ir-cache=DIR; empty: off (settings may name one)
+    std::optional<std::uint64_t> irCacheSize;  // --ir-cache-size=SIZE; else the settings
+    std::string plugin;                        // --plugin=PATH; empty: beside the executable
     std::vector<FrontEnd::CompileCommand> commands;
 };
 

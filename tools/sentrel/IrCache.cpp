@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "tools/sentrel/CacheEnvelope.h"
 #include "tools/sentrel/PreprocessedDigest.h"
@@ -124,6 +127,57 @@ bool IrCache::Store(const std::string& key, IR::CfgManager* manager,
     std::filesystem::remove(temporary.str(), ignored);
     error = "cannot write cache entry '" + path + "' (" + error + ")";
     return false;
+}
+
+std::uint64_t IrCache::Trim(std::uint64_t limit) const {
+    namespace fs = std::filesystem;
+    struct Entry {
+        fs::file_time_type used;
+        std::uint64_t size;
+        fs::path path;
+    };
+    std::vector<Entry> entries;
+    std::uint64_t total = 0;
+    const fs::file_time_type staleBefore = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code error;
+    fs::directory_iterator it(directory_, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::path& path = it->path();
+        std::error_code gone;
+        if (!it->is_regular_file(gone) || gone) {
+            continue;
+        }
+        const std::string name = path.filename().string();
+        const fs::file_time_type used = fs::last_write_time(path, gone);
+        const std::uintmax_t size = it->file_size(gone);
+        if (gone) {
+            continue;
+        }
+        if (name.find(kTemporaryMark) != std::string::npos) {
+            if (used < staleBefore) {
+                fs::remove(path, gone);
+            }
+            continue;
+        }
+        if (path.extension() == ".ir") {
+            entries.push_back({used, size, path});
+            total += size;
+        }
+    }
+    if (total <= limit) {
+        return total;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    for (const Entry& entry : entries) {
+        if (total <= limit) {
+            break;
+        }
+        std::error_code ignored;
+        fs::remove(entry.path, ignored);
+        total -= entry.size;
+    }
+    return total;
 }
 
 }  // namespace Qor::Sentrel

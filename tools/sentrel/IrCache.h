@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,14 @@ public:
                std::string& error) const;
 
     std::string PathOf(const std::string& key) const;
+
+    // Least recently used first (a load refreshes an entry's modification
+    // time), removes entries until those left take at most `limit` bytes, and
+    // removes temporary files older than an hour (left by writers that died).
+    // Other processes may use the directory meanwhile: files that vanish are
+    // skipped and failures to remove are ignored. Returns the bytes the
+    // entries left take.
+    std::uint64_t Trim(std::uint64_t limit) const;
 
     // Marks temporary files: an entry's path, this, then the writer's process
     // id and a counter.

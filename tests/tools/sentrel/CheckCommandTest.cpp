@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <regex>
 #include <set>
@@ -544,6 +545,43 @@ int f(int* p, int i) {
     EXPECT_NE(changed.out, fresh.out);
     EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "cache"), fs::directory_iterator()),
               2);
+}
+
+TEST_F(CheckCommandTest, ProcessesSharingOneCacheDirectoryGiveTheColdFindings) {
+    const std::string first =
+        Write("first.cpp", "int f(int* p, int i) { int a[4] = {}; return *(p + 1) + a[i]; }\n");
+    const std::string second =
+        Write("second.cpp", "void g(int* p) { int b[2] = {}; p = b; *(p + 1) = 0; }\n");
+    ProcessResult cold = Check({first, second, "--", "-std=c++20"});
+    ASSERT_EQ(cold.exitCode, 1) << cold.err;
+    // Rounds alternate between a size that keeps every entry and one that
+    // evicts them all after each run, so entries vanish under the readers.
+    for (const char* size : {"2G", "1", "2G", "1", "2G"}) {
+        auto run = [&] {
+            return Check({"--ir-cache=cache", std::string("--ir-cache-size=") + size, first, second,
+                          "--", "-std=c++20"});
+        };
+        std::future<ProcessResult> one = std::async(std::launch::async, run);
+        std::future<ProcessResult> two = std::async(std::launch::async, run);
+        for (const ProcessResult& result : {one.get(), two.get()}) {
+            EXPECT_EQ(result.exitCode, cold.exitCode) << size << result.err;
+            EXPECT_EQ(result.out, cold.out) << size;
+            EXPECT_EQ(result.err, "") << size;
+        }
+    }
+    ProcessResult badSize = Check({"--ir-cache=cache", "--ir-cache-size=lots", first, "--"});
+    EXPECT_EQ(badSize.exitCode, 2);
+    EXPECT_NE(badSize.err.find("--ir-cache-size"), std::string::npos) << badSize.err;
+    ProcessResult badSetting =
+        Check({"--ir-cache=cache", "--setting", "CFGDatabaseSize=lots", first, "--"});
+    EXPECT_EQ(badSetting.exitCode, 2);
+    EXPECT_NE(badSetting.err.find("CFGDatabaseSize"), std::string::npos) << badSetting.err;
+    // The setting limits the directory like the option.
+    ProcessResult limited =
+        Check({"--ir-cache=cache", "--setting", "CFGDatabaseSize=1", first, "--"});
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "cache"), fs::directory_iterator()),
+              0);
 }
 
 TEST_F(CheckCommandTest, TheDemoProjectShowsEveryRegisteredRule) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "cfg/storage/testing/SampleUnit.h"
 #include "tools/sentrel/CacheEnvelope.h"
 #include "tools/sentrel/IrCache.h"
+#include "tools/sentrel/IrCacheSize.h"
 
 namespace Qor::Sentrel {
 namespace {
@@ -139,6 +141,68 @@ TEST_F(IrCacheTest, DamagedEntriesAreCorruptAndMissingOnesAreMisses) {
     // Storing again replaces the entry with the same bytes.
     ASSERT_TRUE(cache.Store(kKey, small_.manager.get(), small_.Graphs(), error)) << error;
     EXPECT_EQ(ReadFile(path), stored);
+}
+
+TEST(IrCacheSizeTest, SizesWithAndWithoutUnits) {
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"0", 0},
+        {"1048576", 1048576},
+        {"512K", 512u << 10},
+        {"512k", 512u << 10},
+        {"3M", 3u << 20},
+        {"2G", std::uint64_t{2} << 30},
+        {"2GiB", std::uint64_t{2} << 30},
+        {"2GB", std::uint64_t{2} << 30},
+        {"1T", std::uint64_t{1} << 40},
+        {"18446744073709551615", ~std::uint64_t{0}},
+        {"18446744073709551616", std::nullopt},
+        {"16777216T", std::nullopt},
+        {"", std::nullopt},
+        {"G", std::nullopt},
+        {"-1", std::nullopt},
+        {"2 G", std::nullopt},
+        {"2X", std::nullopt},
+        {"2GiBs", std::nullopt},
+    };
+    for (const auto& [text, size] : cases) {
+        EXPECT_EQ(ParseIrCacheSize(text), size) << text;
+    }
+}
+
+TEST_F(IrCacheTest, TrimRemovesLeastRecentlyUsedEntriesAndStaleTemporaries) {
+    fs::create_directories(directory_);
+    const auto now = fs::file_time_type::clock::now();
+    auto make = [&](const std::string& name, std::size_t size, std::chrono::minutes age) {
+        WriteFile(directory_ / name, Bytes(size, 1));
+        fs::last_write_time(directory_ / name, now - age);
+    };
+    make("old.ir", 100, std::chrono::minutes(30));
+    make("older.ir", 100, std::chrono::minutes(40));
+    make("new.ir", 100, std::chrono::minutes(1));
+    make("x.ir.tmp.1.0", 1000, std::chrono::minutes(90));  // a writer that died
+    make("y.ir.tmp.2.0", 1000, std::chrono::minutes(1));   // a writer at work
+    make("notes.txt", 1000, std::chrono::minutes(90));     // not the cache's
+    IrCache cache(directory_.string());
+    EXPECT_EQ(cache.Trim(1000), 300u);
+    EXPECT_TRUE(fs::exists(directory_ / "older.ir"));
+    EXPECT_FALSE(fs::exists(directory_ / "x.ir.tmp.1.0"));
+    EXPECT_TRUE(fs::exists(directory_ / "y.ir.tmp.2.0"));
+    EXPECT_EQ(cache.Trim(150), 100u);
+    EXPECT_FALSE(fs::exists(directory_ / "older.ir"));
+    EXPECT_FALSE(fs::exists(directory_ / "old.ir"));
+    EXPECT_TRUE(fs::exists(directory_ / "new.ir"));
+    EXPECT_TRUE(fs::exists(directory_ / "notes.txt"));
+    // A load makes an entry the most recently used.
+    std::string error;
+    ASSERT_TRUE(cache.Store(kKey, small_.manager.get(), small_.Graphs(), error)) << error;
+    fs::last_write_time(cache.PathOf(kKey), now - std::chrono::minutes(50));
+    IO::LoadedUnit unit;
+    ASSERT_EQ(cache.Load(kKey, unit, error), IrCache::LoadResult::Loaded);
+    cache.Trim(fs::file_size(cache.PathOf(kKey)));
+    EXPECT_TRUE(fs::exists(cache.PathOf(kKey)));
+    EXPECT_FALSE(fs::exists(directory_ / "new.ir"));
+    // A directory that is not there trims to nothing.
+    EXPECT_EQ(IrCache((directory_ / "none").string()).Trim(0), 0u);
 }
 
 }  // namespace
