@@ -3,6 +3,7 @@
 #include "tools/sentrel/CatalogueCommand.h"
 #include "tools/sentrel/CheckCommand.h"
 #include "tools/sentrel/DumpCfgCommand.h"
+#include "tools/sentrel/ExplainCommand.h"
 
 namespace Qor::Sentrel {
 
@@ -10,6 +11,7 @@ const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> subcommands = {
         {"check", "check translation units and report findings as text or SARIF", &RunCheck},
         {"catalogue", "list the rules of the checker plug-in", &RunCatalogue},
+        {"explain", "print the documentation page of a rule", &RunExplain},
         {"dump-cfg", "write the control-flow graphs of functions as text or dot", &RunDumpCfg},
     };
     return subcommands;
