@@ -8,6 +8,7 @@
 #include "llvm/Support/JSON.h"
 #include "llvm/Support/raw_ostream.h"
 #include "tools/sentrel/ReportPaths.h"
+#include "tools/sentrel/RulePages.h"
 
 namespace Qor::Sentrel {
 namespace {
@@ -63,10 +64,15 @@ void WriteSarif(std::ostream& stream, const SarifRun& run) {
                                     json.attribute("name", rule->name);
                                     Text(json, "shortDescription", rule->text);
                                     Text(json, "fullDescription", rule->text);
-                                    Text(json, "help",
-                                         rule->helpUrl.empty()
-                                             ? rule->text
-                                             : rule->text + " See " + rule->helpUrl + ".");
+                                    json.attributeObject("help", [&] {
+                                        json.attribute("text", rule->helpUrl.empty()
+                                                                   ? rule->text
+                                                                   : rule->text + " See " +
+                                                                         rule->helpUrl + ".");
+                                        if (const RulePage* page = FindRulePage(rule->id)) {
+                                            json.attribute("markdown", std::string(page->markdown));
+                                        }
+                                    });
                                     if (!rule->helpUrl.empty()) {
                                         json.attribute("helpUri", rule->helpUrl);
                                     }

@@ -29,9 +29,9 @@ struct SarifRun {
 
 // Writes the log: runs[0].tool.driver (name "sentrel", version, rules[] from
 // the catalogue: id = decimal defect id, name = symbolic name, descriptions,
-// help text and address, the rule tag as a property), results[] (ruleId,
-// ruleIndex, level "warning", message, physical location with start line and
-// column, partial fingerprint).
+// help text and address, the rule's page as help.markdown, the rule tag as a property), results[]
+// (ruleId, ruleIndex, level "warning", message, physical location with start line and column,
+// partial fingerprint).
 void WriteSarif(std::ostream& out, const SarifRun& run);
 
 // The artifact URI of `file` as the log writes it, and its base id ("%SRCROOT%"
