@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/sentrel/CacheEnvelope.h"
+#include "tools/sentrel/DirectKey.h"
 #include "tools/sentrel/PreprocessedDigest.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
@@ -22,27 +23,6 @@
 #endif
 
 namespace Qor::Sentrel {
-
-std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& command,
-                                          const FrontEnd::FrontEndOptions& options) const {
-    // Besides the source and flags, what shapes the lowered IR: this build and
-    // the lowering options.
-    std::ostringstream salt;
-    salt << SENTREL_VERSION << '\n'
-         << options.includeSystemFunctions << options.recordMethods << ' '
-         << options.maxExpressionDepth;
-    for (const std::string& name : options.callBehaviour.exitFunctions) {
-        salt << "\nexit " << name;
-    }
-    for (const std::string& name : options.callBehaviour.noThrowFunctions) {
-        salt << "\nnothrow " << name;
-    }
-    return DigestPreprocessedSource(command, options, salt.str());
-}
-
-std::string IrCache::PathOf(const std::string& key) const {
-    return (std::filesystem::path(directory_) / (key + ".ir")).string();
-}
 
 namespace {
 
@@ -65,7 +45,88 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     return bytes;
 }
 
+// Marks a file as recently used (eviction goes by modification time).
+void Touch(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ignored);
+}
+
+// Writes `bytes` to a temporary file beside `path` and renames it into place,
+// so readers see the old file, the new one or none, never half of one.
+bool WriteAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     std::string& error) {
+    static std::atomic<unsigned> counter{0};
+    std::ostringstream temporary;
+    temporary << path << IrCache::kTemporaryMark << ::getpid() << '.' << counter++;
+    try {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream out(temporary.str(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            throw Utility::IOException("Error Writing");
+        }
+        std::filesystem::rename(temporary.str(), path);
+        return true;
+    } catch (const Utility::IOException& failure) {
+        error = failure.what();
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary.str(), ignored);
+    return false;
+}
+
 }  // namespace
+
+std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& command,
+                                          const FrontEnd::FrontEndOptions& options) const {
+    // Besides the source and flags, what shapes the lowered IR: this build and
+    // the lowering options.
+    std::ostringstream salt;
+    salt << SENTREL_VERSION << '\n'
+         << options.includeSystemFunctions << options.recordMethods << ' '
+         << options.maxExpressionDepth;
+    for (const std::string& name : options.callBehaviour.exitFunctions) {
+        salt << "\nexit " << name;
+    }
+    for (const std::string& name : options.callBehaviour.noThrowFunctions) {
+        salt << "\nnothrow " << name;
+    }
+    salt << "\nresource " << options.resourceDir;
+
+    // A direct key whose manifest still matches every file it lists gives the
+    // key without running the preprocessor.
+    const std::string direct = DirectKeyOf(salt.str(), command);
+    const std::string manifestPath =
+        (std::filesystem::path(directory_) / (direct + ".dk")).string();
+    if (std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(manifestPath)) {
+        std::string reason;
+        if (auto manifest = UnwrapEntry(*bytes, direct, reason)) {
+            if (std::optional<std::string> key = CheckManifest(*manifest)) {
+                Touch(manifestPath);
+                return key;
+            }
+        }
+    }
+    std::vector<InputFile> inputs;
+    std::optional<std::string> key =
+        DigestPreprocessedSource(command, options, salt.str(), &inputs);
+    if (key) {
+        std::vector<std::uint8_t> manifest = WriteManifest(*key, inputs);
+        std::string ignored;
+        if (!manifest.empty()) {
+            WriteAtomically(manifestPath, WrapEntry(direct, manifest), ignored);
+        }
+    }
+    return key;
+}
+
+std::string IrCache::PathOf(const std::string& key) const {
+    return (std::filesystem::path(directory_) / (key + ".ir")).string();
+}
 
 IrCache::LoadResult IrCache::Load(const std::string& key, IO::LoadedUnit& unit,
                                   std::string& error) const {
@@ -78,10 +139,7 @@ IrCache::LoadResult IrCache::Load(const std::string& key, IO::LoadedUnit& unit,
     try {
         if (auto payload = UnwrapEntry(*entry, key, reason)) {
             unit = IO::ReadUnitFromMemory(payload->data(), payload->size());
-            // Recently used: eviction goes by modification time.
-            std::error_code ignored;
-            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(),
-                                             ignored);
+            Touch(path);
             return LoadResult::Loaded;
         }
     } catch (const Utility::IOException& failure) {
@@ -98,24 +156,11 @@ IrCache::LoadResult IrCache::Load(const std::string& key, IO::LoadedUnit& unit,
 
 bool IrCache::Store(const std::string& key, IR::CfgManager* manager,
                     std::span<IR::Cfg* const> graphs, std::string& error) const {
-    static std::atomic<unsigned> counter{0};
     const std::string path = PathOf(key);
-    std::ostringstream temporary;
-    temporary << path << kTemporaryMark << ::getpid() << '.' << counter++;
     try {
-        std::vector<std::uint8_t> entry = WrapEntry(key, IO::WriteUnitToMemory(manager, graphs));
-        std::filesystem::create_directories(directory_);
-        {
-            std::ofstream out(temporary.str(), std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(entry.data()),
-                      static_cast<std::streamsize>(entry.size()));
-            out.close();
-            if (!out) {
-                throw Utility::IOException("Error Writing");
-            }
+        if (WriteAtomically(path, WrapEntry(key, IO::WriteUnitToMemory(manager, graphs)), error)) {
+            return true;
         }
-        std::filesystem::rename(temporary.str(), path);
-        return true;
     } catch (const Utility::IOException& failure) {
         error = failure.what();
     } catch (const Utility::RukException&) {
@@ -123,8 +168,6 @@ bool IrCache::Store(const std::string& key, IR::CfgManager* manager,
     } catch (const std::exception& failure) {
         error = failure.what();
     }
-    std::error_code ignored;
-    std::filesystem::remove(temporary.str(), ignored);
     error = "cannot write cache entry '" + path + "' (" + error + ")";
     return false;
 }
@@ -159,7 +202,7 @@ std::uint64_t IrCache::Trim(std::uint64_t limit) const {
             }
             continue;
         }
-        if (path.extension() == ".ir") {
+        if (path.extension() == ".ir" || path.extension() == ".dk") {
             entries.push_back({used, size, path});
             total += size;
         }

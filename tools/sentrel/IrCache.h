@@ -12,9 +12,11 @@
 namespace Qor::Sentrel {
 
 // Lowered translation units kept on disk (--ir-cache=DIR) in the stored-IR
-// format, one file per unit, named after a key made from the unit's
+// format, one file per unit ("KEY.ir"), named after a key made from the unit's
 // preprocessed source, its flags and the lowering options. A unit whose key
-// has an entry is checked from the stored graphs without parsing.
+// has an entry is checked from the stored graphs without parsing. Beside the
+// entries, manifests ("DIRECT.dk", DirectKey.h) give the key of a unit whose
+// files have not changed without running the preprocessor.
 //
 // Each entry is the stored unit inside an envelope (CacheEnvelope.h) that
 // names its key and checksums the payload; the envelope is checked before the
@@ -29,7 +31,9 @@ public:
     explicit IrCache(std::string directory) : directory_(std::move(directory)) {}
 
     // The unit's key, or nullopt when it cannot be preprocessed cleanly (such a
-    // unit is not cached).
+    // unit is not cached). Taken from the unit's manifest when every file it
+    // lists is unchanged; otherwise computed by preprocessing, and the
+    // manifest is written anew.
     std::optional<std::string> KeyOf(const FrontEnd::CompileCommand& command,
                                      const FrontEnd::FrontEndOptions& options) const;
 
@@ -43,7 +47,8 @@ public:
     std::string PathOf(const std::string& key) const;
 
     // Least recently used first (a load refreshes an entry's modification
-    // time), removes entries until those left take at most `limit` bytes, and
+    // time, a key taken from a manifest the manifest's), removes entries and
+    // manifests until those left take at most `limit` bytes, and
     // removes temporary files older than an hour (left by writers that died).
     // Other processes may use the directory meanwhile: files that vanish are
     // skipped and failures to remove are ignored. Returns the bytes the

@@ -1,6 +1,7 @@
 #include "tools/sentrel/PreprocessedDigest.h"
 
 #include <algorithm>
+#include <array>
 
 #include "clang/Basic/SourceManager.h"
 #include "clang/Frontend/CompilerInstance.h"
@@ -10,11 +11,23 @@
 #include "clang/Tooling/ArgumentsAdjusters.h"
 #include "clang/Tooling/Tooling.h"
 #include "frontend/ResourceDir.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/SHA1.h"
 #include "llvm/Support/VirtualFileSystem.h"
 
 namespace Qor::Sentrel {
 namespace {
+
+std::string HexOf(llvm::ArrayRef<std::uint8_t> bytes) {
+    std::string hex;
+    for (std::uint8_t byte : bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex.push_back(kDigits[byte >> 4]);
+        hex.push_back(kDigits[byte & 15]);
+    }
+    return hex;
+}
 
 class Digest {
 public:
@@ -26,13 +39,9 @@ public:
     }
     void Add(std::uint64_t number) { Add(llvm::StringRef(std::to_string(number))); }
     std::string Hex() {
-        std::string hex;
-        for (std::uint8_t byte : hasher_.final()) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            hex.push_back(kDigits[byte >> 4]);
-            hex.push_back(kDigits[byte & 15]);
-        }
-        return hex;
+        const llvm::StringRef bytes = hasher_.final();
+        return HexOf(llvm::ArrayRef<std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
 
 private:
@@ -70,7 +79,8 @@ private:
 
 class DigestAction final : public clang::PreprocessorFrontendAction {
 public:
-    explicit DigestAction(Digest& digest) : digest_(digest) {}
+    DigestAction(Digest& digest, std::vector<InputFile>* inputs, std::string directory)
+        : digest_(digest), inputs_(inputs), directory_(std::move(directory)) {}
 
 protected:
     void ExecuteAction() override {
@@ -98,17 +108,47 @@ protected:
             }
             digest_.Add(preprocessor.getSpelling(token));
         }
+        if (inputs_ != nullptr) {
+            RecordInputs(sources);
+        }
     }
 
 private:
+    // The bytes the preprocessor read, as it read them: a file changed on disk
+    // since then no longer matches.
+    void RecordInputs(const clang::SourceManager& sources) {
+        for (auto it = sources.fileinfo_begin(); it != sources.fileinfo_end(); ++it) {
+            llvm::Optional<llvm::StringRef> bytes = it->second->getBufferDataIfLoaded();
+            if (it->first == nullptr || !bytes) {
+                continue;
+            }
+            llvm::SmallString<256> path(it->first->getName());
+            if (!llvm::sys::path::is_absolute(path) && !directory_.empty()) {
+                llvm::sys::fs::make_absolute(directory_, path);
+            }
+            // Kept as opened: ".." may follow a symbolic link.
+            inputs_->push_back({std::string(path.str()),
+                                ContentHash(std::string_view(bytes->data(), bytes->size()))});
+        }
+    }
+
     Digest& digest_;
+    std::vector<InputFile>* inputs_;
+    std::string directory_;
 };
 
 }  // namespace
 
+std::string ContentHash(std::string_view bytes) {
+    const std::array<std::uint8_t, 20> hash = llvm::SHA1::hash(llvm::ArrayRef<std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return HexOf(hash);
+}
+
 std::optional<std::string> DigestPreprocessedSource(const FrontEnd::CompileCommand& command,
                                                     const FrontEnd::FrontEndOptions& options,
-                                                    std::string_view salt) {
+                                                    std::string_view salt,
+                                                    std::vector<InputFile>* inputs) {
     namespace tooling = clang::tooling;
     std::vector<std::string> arguments = command.arguments;
     if (arguments.empty()) {
@@ -142,8 +182,15 @@ std::optional<std::string> DigestPreprocessedSource(const FrontEnd::CompileComma
     llvm::IntrusiveRefCntPtr<clang::FileManager> files(
         new clang::FileManager(clang::FileSystemOptions(), fileSystem));
     clang::DiagnosticConsumer quiet;  // counts errors, prints nothing
-    tooling::ToolInvocation invocation(arguments, std::make_unique<DigestAction>(digest),
-                                       files.get());
+    std::string directory = command.directory;
+    if (directory.empty()) {
+        llvm::SmallString<256> current;
+        if (!llvm::sys::fs::current_path(current)) {
+            directory = std::string(current.str());
+        }
+    }
+    tooling::ToolInvocation invocation(
+        arguments, std::make_unique<DigestAction>(digest, inputs, directory), files.get());
     invocation.setDiagnosticConsumer(&quiet);
     if (!invocation.run() || quiet.getNumErrors() != 0) {
         return std::nullopt;

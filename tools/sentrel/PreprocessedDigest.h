@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/FrontEnd.h"
 
@@ -13,8 +14,19 @@ namespace Qor::Sentrel {
 // preprocessor produces them for `command` (adjusted for analysis as the front
 // end adjusts it), the flags and `salt`. Nullopt when the unit cannot be
 // preprocessed without error.
+//
+// When `inputs` is given it receives every file the preprocessor read: its
+// absolute path and the ContentHash of the bytes it read.
+struct InputFile {
+    std::string path;
+    std::string hash;
+};
 std::optional<std::string> DigestPreprocessedSource(const FrontEnd::CompileCommand& command,
                                                     const FrontEnd::FrontEndOptions& options,
-                                                    std::string_view salt);
+                                                    std::string_view salt,
+                                                    std::vector<InputFile>* inputs = nullptr);
+
+// The hex SHA-1 of `bytes`.
+std::string ContentHash(std::string_view bytes);
 
 }  // namespace Qor::Sentrel

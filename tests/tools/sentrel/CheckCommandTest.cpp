@@ -102,6 +102,16 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // The IR entries of the cache directory "cache" (not the manifests).
+    std::vector<fs::path> CacheEntries() const {
+        std::vector<fs::path> entries;
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory_ / "cache")) {
+            if (entry.path().extension() == ".ir") {
+                entries.push_back(entry.path());
+            }
+        }
+        return entries;
+    }
     ProcessResult Check(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"check", "--quiet"});
         return RunSentrel(arguments, directory_.string());
@@ -478,10 +488,7 @@ int f(int* p, int i) {
     ASSERT_EQ(fresh.exitCode, 1) << fresh.err;
     EXPECT_EQ(fresh.err, "");
     EXPECT_EQ(Ids(fresh.out), (std::set<int>{26481, 26483, 26485, 26494})) << fresh.out;
-    std::vector<fs::path> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory_ / "cache")) {
-        entries.push_back(entry.path());
-    }
+    std::vector<fs::path> entries = CacheEntries();
     ASSERT_EQ(entries.size(), 1u);
     ProcessResult cached = Check(arguments);
     EXPECT_EQ(cached.exitCode, 1);
@@ -543,8 +550,7 @@ int f(int* p, int i) {
     Write("every.cpp", std::string(kUnit) + "int extra(int* p) { return *(p + 9); }\n");
     ProcessResult changed = Check(arguments);
     EXPECT_NE(changed.out, fresh.out);
-    EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "cache"), fs::directory_iterator()),
-              2);
+    EXPECT_EQ(CacheEntries().size(), 2u);
 }
 
 TEST_F(CheckCommandTest, ProcessesSharingOneCacheDirectoryGiveTheColdFindings) {
@@ -582,6 +588,32 @@ TEST_F(CheckCommandTest, ProcessesSharingOneCacheDirectoryGiveTheColdFindings) {
     EXPECT_EQ(limited.err, "");
     EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "cache"), fs::directory_iterator()),
               0);
+}
+
+TEST_F(CheckCommandTest, AChangedHeaderIsSeenThroughTheDirectKey) {
+    Write("include/h.h", "inline int h(int* p) { return *p; }\n");
+    const std::string file =
+        Write("unit.cpp", "#include \"h.h\"\nint f(int* p) { return h(p) + *(p + 1); }\n");
+    const std::vector<std::string> arguments = {
+        "--ir-cache=cache", "--header-filter=h\\.h$", file, "--", "-std=c++20", "-Iinclude"};
+    ProcessResult cold = Check(arguments);
+    ASSERT_EQ(cold.exitCode, 1) << cold.err;
+    std::size_t manifests = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory_ / "cache")) {
+        manifests += entry.path().extension() == ".dk";
+    }
+    EXPECT_EQ(manifests, 1u);
+    EXPECT_EQ(Check(arguments).out, cold.out);
+    // The header now has a finding of its own: the manifest no longer matches.
+    Write("include/h.h", "inline int h(int* p) { return *(p + 2); }\n");
+    ProcessResult changed = Check(arguments);
+    EXPECT_EQ(changed.err, "");
+    EXPECT_NE(changed.out, cold.out);
+    EXPECT_NE(changed.out.find("h.h:1:"), std::string::npos) << changed.out;
+    std::vector<std::string> fresh = arguments;
+    fresh.erase(fresh.begin());
+    EXPECT_EQ(Check(fresh).out, changed.out);
+    EXPECT_EQ(Check(arguments).out, changed.out);
 }
 
 TEST_F(CheckCommandTest, TheDemoProjectShowsEveryRegisteredRule) {

@@ -12,6 +12,7 @@
 
 #include "cfg/storage/testing/SampleUnit.h"
 #include "tools/sentrel/CacheEnvelope.h"
+#include "tools/sentrel/DirectKey.h"
 #include "tools/sentrel/IrCache.h"
 #include "tools/sentrel/IrCacheSize.h"
 
@@ -141,6 +142,51 @@ TEST_F(IrCacheTest, DamagedEntriesAreCorruptAndMissingOnesAreMisses) {
     // Storing again replaces the entry with the same bytes.
     ASSERT_TRUE(cache.Store(kKey, small_.manager.get(), small_.Graphs(), error)) << error;
     EXPECT_EQ(ReadFile(path), stored);
+}
+
+TEST_F(IrCacheTest, AManifestGivesItsKeyOnlyWhileEveryFileIsUnchanged) {
+    fs::create_directories(directory_);
+    const std::string header = (directory_ / "a.h").string();
+    const std::string source = (directory_ / "a.cpp").string();
+    WriteFile(header, Bytes{'i', 'n', 't'});
+    WriteFile(source, Bytes{'#'});
+    auto hashOf = [](const std::string& text) { return ContentHash(text); };
+    const std::vector<InputFile> inputs = {{source, hashOf("#")}, {header, hashOf("int")}};
+    const std::vector<std::uint8_t> manifest = WriteManifest(kKey, inputs);
+    EXPECT_EQ(CheckManifest(manifest), kKey);
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    auto text = [](const std::string& t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
+    const std::string line = hashOf("int") + " " + header + "\n";
+    const Case refused[] = {
+        {"no key line", text("")},
+        {"a short key", text("0123\n")},
+        {"a line without its end", text(kKey + "\n" + line.substr(0, line.size() - 1))},
+        {"a line without a path", text(kKey + "\n" + hashOf("int") + "\n")},
+        {"a file that is gone", text(kKey + "\n" + hashOf("") + " " + header + ".gone\n")},
+        {"another hash", text(kKey + "\n" + hashOf("long") + " " + header + "\n")},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(CheckManifest(c.bytes), std::nullopt) << c.what;
+    }
+    WriteFile(header, Bytes{'l', 'o', 'n', 'g'});
+    EXPECT_EQ(CheckManifest(manifest), std::nullopt);
+    EXPECT_TRUE(WriteManifest(kKey, {{"a\nb", hashOf("")}}).empty());
+
+    // The direct key follows the flags and the file, not their contents.
+    FrontEnd::CompileCommand command;
+    command.directory = directory_.string();
+    command.file = source;
+    command.arguments = {"clang++", "-std=c++20", source};
+    const std::string direct = DirectKeyOf("salt", command);
+    EXPECT_EQ(direct.size(), 40u);
+    EXPECT_EQ(DirectKeyOf("salt", command), direct);
+    EXPECT_NE(DirectKeyOf("other", command), direct);
+    command.arguments[1] = "-std=c++17";
+    EXPECT_NE(DirectKeyOf("salt", command), direct);
 }
 
 TEST(IrCacheSizeTest, SizesWithAndWithoutUnits) {

@@ -1,0 +1,75 @@
+#include "tools/sentrel/DirectKey.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace Qor::Sentrel {
+
+namespace {
+
+void AddField(std::string& text, std::string_view field) {
+    text += std::to_string(field.size());
+    text += ':';
+    text += field;
+}
+
+bool IsKey(std::string_view text) {
+    return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+}  // namespace
+
+std::string DirectKeyOf(std::string_view salt, const FrontEnd::CompileCommand& command) {
+    std::string text;
+    AddField(text, "direct");
+    AddField(text, salt);
+    AddField(text, command.directory);
+    AddField(text, command.file);
+    for (const std::string& argument : command.arguments) {
+        AddField(text, argument);
+    }
+    return ContentHash(text);
+}
+
+std::vector<std::uint8_t> WriteManifest(const std::string& key,
+                                        const std::vector<InputFile>& inputs) {
+    std::string text = key + "\n";
+    for (const InputFile& input : inputs) {
+        if (input.path.find('\n') != std::string::npos) {
+            return {};
+        }
+        text += input.hash + " " + input.path + "\n";
+    }
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+std::optional<std::string> CheckManifest(std::span<const std::uint8_t> manifest) {
+    const std::string_view text(reinterpret_cast<const char*>(manifest.data()), manifest.size());
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos || !IsKey(text.substr(0, end))) {
+        return std::nullopt;
+    }
+    const std::string key(text.substr(0, end));
+    for (std::size_t at = end + 1; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view line = text.substr(at, end - at);
+        if (line.size() < 42 || line[40] != ' ' || !IsKey(line.substr(0, 40))) {
+            return std::nullopt;
+        }
+        std::ifstream in(std::string(line.substr(41)), std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        if (in.bad() || ContentHash(bytes) != line.substr(0, 40)) {
+            return std::nullopt;
+        }
+    }
+    return key;
+}
+
+}  // namespace Qor::Sentrel
