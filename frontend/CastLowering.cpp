@@ -30,8 +30,10 @@ bool IsNumeric(clang::QualType type) {
 }
 
 // A string literal (or __func__) decays without an Address: it is no array
-// the user declared.
-bool IsStringLiteral(const clang::Expr* expression) {
+// the user declared. Nor is a conditional whose two arms are such literals (of
+// one length, so that the conditional is itself an array), or a comma whose
+// value is one.
+const clang::Expr* SkipLiteralWrappers(const clang::Expr* expression) {
     const clang::Expr* inner = expression->IgnoreParens();
     while (true) {
         if (const auto* constant = llvm::dyn_cast<clang::ConstantExpr>(inner)) {
@@ -42,9 +44,27 @@ bool IsStringLiteral(const clang::Expr* expression) {
         } else if (const auto* opaque = llvm::dyn_cast<clang::OpaqueValueExpr>(inner);
                    opaque != nullptr && opaque->getSourceExpr() != nullptr) {
             inner = opaque->getSourceExpr()->IgnoreParens();
+        } else if (const auto* comma = llvm::dyn_cast<clang::BinaryOperator>(inner);
+                   comma != nullptr && comma->getOpcode() == clang::BO_Comma) {
+            inner = comma->getRHS()->IgnoreParens();
         } else {
-            break;
+            return inner;
         }
+    }
+}
+
+// Conditionals nested in a true arm deeper than this are taken for arrays.
+constexpr unsigned kMaxLiteralArmDepth = 32;
+
+bool IsStringLiteral(const clang::Expr* expression, unsigned depth = 0) {
+    const clang::Expr* inner = SkipLiteralWrappers(expression);
+    // A chain of conditionals goes on in the false arms.
+    while (const auto* conditional = llvm::dyn_cast<clang::ConditionalOperator>(inner)) {
+        if (depth >= kMaxLiteralArmDepth ||
+            !IsStringLiteral(conditional->getTrueExpr(), depth + 1)) {
+            return false;
+        }
+        inner = SkipLiteralWrappers(conditional->getFalseExpr());
     }
     return llvm::isa<clang::StringLiteral>(inner) || llvm::isa<clang::PredefinedExpr>(inner) ||
            llvm::isa<clang::SourceLocExpr>(inner);

@@ -22,6 +22,18 @@ const Qorx::WideString& DecayFormat() {
     return format;
 }
 
+// `&a` is typed as a pointer to the array itself: the bound stays in the
+// type, so it is no decay. A decay is typed as a pointer to the element (for
+// `int[3][4]` the element is `int[4]`, which differs from the operand).
+bool IsWholeArrayAddress(const IR::Expression& address, const IR::Type& operandType) {
+    const IR::Type* type = address.GetType();
+    if (type == nullptr || !type->IsPointer()) {
+        return false;
+    }
+    const IR::Type* pointee = type->GetPointee();
+    return pointee != nullptr && IR::AreEquivalent(pointee, &operandType);
+}
+
 }  // namespace
 
 IR::Expression* CheckDecay(Qorx::AnalysisExtension& extension, IR::CfgNode* node,
@@ -31,7 +43,7 @@ IR::Expression* CheckDecay(Qorx::AnalysisExtension& extension, IR::CfgNode* node
         return nullptr;
     }
     const IR::Type* type = operand->GetType();
-    if (type != nullptr && type->IsArray()) {
+    if (type != nullptr && type->IsArray() && !IsWholeArrayAddress(address, *type)) {
         const std::string printed = IR::Print(operand, IR::kPrintDefault);
         const Qorx::WideString name = Qorx::Widen(std::string_view(printed));
         const Qorx::WideString message = Qorx::Format(DecayFormat().c_str(), name.c_str());

@@ -232,6 +232,18 @@ std::vector<CheckerCase> DecayCases() {
              IR::CfgNode* second = b.Statement(b.AddressOf(b.Sym(d)));
              return std::vector<Report>{Decays(first, "c"), Decays(second, "d")};
          }},
+        {"the address of a whole array is typed as a pointer to it: no decay",
+         [](FunctionBuilder& b) {
+             IR::Type* row = b.ArrayOf(b.Int(), 4);
+             IR::Type* grid = b.ArrayOf(row, 3);
+             IR::Symbol* r = b.Local("r", b.ConstOf(row));
+             IR::Symbol* g = b.Local("g", grid);
+             b.Statement(b.AddressOf(b.Sym(r), b.PointerTo(b.ConstOf(row))));
+             b.Statement(b.AddressOf(b.Sym(g), b.PointerTo(grid)));
+             // The outer array of `int[3][4]` decaying to `int(*)[4]`.
+             IR::CfgNode* outer = b.Statement(b.AddressOf(b.Sym(g), b.PointerTo(row)));
+             return std::vector<Report>{Decays(outer, "g")};
+         }},
         {"the address of a scalar, a pointer or a class object; the operand is still walked",
          [](FunctionBuilder& b) {
              Names n(b);
