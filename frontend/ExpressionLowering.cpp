@@ -403,12 +403,13 @@ IR::Expression* FunctionLowerer::Literal(const clang::Expr* e) {
     if (literal == nullptr) {
         return Fallback(e, e->getStmtClassName());
     }
+    // A literal is an array of const characters, as its type says.
     if (literal->getCharByteWidth() == 1) {
         llvm::StringRef bytes = literal->getBytes();
-        return x.MakeString(std::string_view(bytes.data(), bytes.size()));
+        return x.SetType(x.MakeString(std::string_view(bytes.data(), bytes.size())), type);
     }
     Utility::WideString text = WideText(literal);
-    return x.MakeWideString(text);
+    return x.SetType(x.MakeWideString(text), type);
 }
 
 IR::Expression* FunctionLowerer::ConstantValue(const clang::Expr* e) {

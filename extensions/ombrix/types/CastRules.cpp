@@ -44,9 +44,16 @@ const IR::Expression* FirstChild(const IR::Expression& cast) {
     return cast.GetChildCount() > 0 ? cast.GetChild(0) : nullptr;
 }
 
-// Every pointer and reference level stripped; null when a level has no pointee.
+// An operand typed as an array (a string literal) is read as the pointer to
+// its first element.
+bool IsIndirect(const IR::Type& type) {
+    return type.IsPointerOrReference() || type.IsArray();
+}
+
+// Every pointer, reference and array level stripped; null when a level has no
+// pointee.
 const IR::Type* StripIndirection(const IR::Type* type) {
-    while (type->IsPointerOrReference()) {
+    while (IsIndirect(*type)) {
         type = type->GetPointee();
         if (type == nullptr) {
             return nullptr;
@@ -73,7 +80,7 @@ bool MayBeDowncast(const IR::Expression& cast) {
     }
     const IR::Type* source = child->GetType();
     const bool targetIndirect = target->IsPointerOrReference();
-    const bool sourceIndirect = source->IsPointerOrReference();
+    const bool sourceIndirect = IsIndirect(*source);
     if (!targetIndirect && !sourceIndirect) {
         return false;
     }
@@ -113,14 +120,16 @@ bool RemovesConst(const IR::Expression& cast) {
     if (target == nullptr || source == nullptr) {
         return false;
     }
-    if (source->IsConst() && !target->IsConst()) {
+    // A pointer's own const does not survive its read: only what it points
+    // to can lose const.
+    if (source->IsConst() && !target->IsConst() && !source->IsPointer()) {
         return true;
     }
     if (target->IsPointerOrReference()) {
         target = target->GetPointee();
     }
-    if (source->IsPointerOrReference()) {
-        source = source->GetPointee();
+    if (IsIndirect(*source)) {
+        source = source->GetPointee();  // of an array: its element
     }
     if (target == nullptr || source == nullptr) {
         return false;

@@ -21,12 +21,15 @@ bool HasUsableLocation(const IR::CfgNode& node);
 // Yes when exactly one of them is. Between two pointers or references: every
 // level is stripped from both; no when the target's class is the source's
 // (aliases looked through), the source derives from it, or the two are
-// equivalent once modifiers and aliases are ignored; yes otherwise.
+// equivalent once modifiers and aliases are ignored; yes otherwise. A source
+// typed as an array (a string literal) counts as a pointer to its element.
 bool MayBeDowncast(const IR::Expression& cast);
 
 // Whether a const_cast or C-style cast of cast kind Raw or Pointer removes
-// const: at the outermost level, or else at the first pointee level. Deeper
-// levels are not examined; missing children or types give no.
+// const: at the outermost level (unless the source is a pointer, whose own
+// const does not survive its read), or else at the first pointee level (an
+// array source's element). Deeper levels are not examined; missing children or
+// types give no.
 bool RemovesConst(const IR::Expression& cast);
 
 // The cast rules for a StaticCast (26491 when it may be a downcast), a

@@ -129,6 +129,24 @@ std::vector<CheckerCase> CastKindCases() {
              return Cast(b, Operator::ConstCast, b.Sym(k), b.Int(), CastKind::Raw);
          },
          26492},
+        {"const_cast adding const to what a const pointer points to",
+         [](B& b, const C& c) {
+             IR::Symbol* k = b.Local("k", b.ConstOf(c.intPtr));
+             return Cast(b, Operator::ConstCast, b.Sym(k), c.constIntPtr);
+         },
+         0},
+        {"C-style cast of a const pointer to const int to a pointer to int",
+         [](B& b, const C& c) {
+             IR::Symbol* k = b.Local("k", b.ConstOf(c.constIntPtr));
+             return Cast(b, Operator::TypeCast, b.Sym(k), c.intPtr);
+         },
+         26493},
+        {"const_cast removing const from a pointee that is itself a pointer",
+         [](B& b, const C& c) {
+             IR::Symbol* pp = b.Local("pp", b.PointerTo(b.ConstOf(c.intPtr)));
+             return Cast(b, Operator::ConstCast, b.Sym(pp), b.PointerTo(c.intPtr));
+         },
+         26492},
         {"const_cast removing const two levels deep",
          [](B& b, const C& c) {
              IR::Symbol* pp = b.Local("pp", b.PointerTo(c.constIntPtr));
