@@ -226,7 +226,8 @@ private:
     };
     void InitInto(const Destination& destination, const clang::Expr* initialiser);
     void Declare(const Destination& destination);
-    // The address of an object expression; for arrays, of the first element.
+    // The address of an object expression; for an array, the address of the
+    // whole array converted to a pointer to its innermost element type.
     IR::Expression* AddressOf(IR::Expression* object, clang::QualType type);
     void AssignInto(const Destination& destination, IR::Expression* value);
     // A temporary of class type holding the result of a construction.

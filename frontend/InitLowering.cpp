@@ -73,17 +73,22 @@ IR::Expression* FunctionLowerer::AddressOf(IR::Expression* object, clang::QualTy
         object->GetChild(0)->GetType() != nullptr && object->GetChild(0)->GetType()->IsPointer()) {
         return object->GetChild(0);
     }
-    clang::QualType element = type;
-    IR::Expression* current = object;
-    // An array of objects is reached through its first element.
-    while (const clang::ArrayType* array = tu_.ast.getAsArrayType(element)) {
-        element = array->getElementType();
-        IR::Type* elementType = Lower(element);
-        IR::Expression* base =
-            x.MakeAddress(current, types.MakePointer(IR::TypeKind::Pointer, elementType));
-        current = x.MakeIndex(base, x.MakeIntegerConstant(0, types.GetInt()), elementType);
+    const clang::ArrayType* array = tu_.ast.getAsArrayType(type);
+    if (array == nullptr) {
+        return x.MakeAddress(object, types.MakePointer(IR::TypeKind::Pointer, Lower(type)));
     }
-    return x.MakeAddress(current, types.MakePointer(IR::TypeKind::Pointer, Lower(element)));
+    // An array of objects: the address of the whole array (its elements are
+    // all constructed or destroyed), converted to a pointer to its innermost
+    // element.
+    IR::Expression* whole =
+        x.MakeAddress(object, types.MakePointer(IR::TypeKind::Pointer, Lower(type)));
+    clang::QualType element = array->getElementType();
+    while (const clang::ArrayType* inner = tu_.ast.getAsArrayType(element)) {
+        element = inner->getElementType();
+    }
+    return x.MakeUnary(Operator::ImplicitCast, whole,
+                       types.MakePointer(IR::TypeKind::Pointer, Lower(element)),
+                       IR::CastKind::Pointer);
 }
 
 void FunctionLowerer::InitInto(const Destination& destination, const clang::Expr* initialiser) {

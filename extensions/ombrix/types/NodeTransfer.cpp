@@ -7,6 +7,7 @@
 #include "cfg/symbol/Symbol.h"
 #include "cfg/type/Type.h"
 #include "extensions/ombrix/types/CastRules.h"
+#include "extensions/ombrix/types/StatelessTypes.h"
 #include "extensions/ombrix/types/TypesProfileXtension.h"
 
 namespace Qor::Ombrix {
@@ -19,6 +20,19 @@ constexpr std::uint32_t kCallThroughTargetExpression = 5;
 // Nodes whose out-sets stay empty whatever reaches them.
 bool IgnoresInSets(IR::CfgNodeKind kind) {
     return kind == IR::CfgNodeKind::ExceptionExit || kind == IR::CfgNodeKind::CallUnwind;
+}
+
+// Whether an argument of `type` lets the callee write what it refers to: a
+// pointer, or a reference to non-const. A reference to const only reads.
+bool WritesThrough(const IR::Type* type) {
+    if (type == nullptr) {
+        return false;
+    }
+    if (type->IsReference()) {
+        const IR::Type* referred = type->GetPointee();
+        return referred == nullptr || !referred->IsConst();
+    }
+    return type->IsPointer();
 }
 
 }  // namespace
@@ -109,8 +123,7 @@ void NodeTransfer::VisitCall(IR::CfgNode& call, std::size_t slot, PendingLocals&
             if (argument.expression == nullptr) {
                 continue;
             }
-            const IR::Type* type = argument.expression->GetType();
-            const bool written = type != nullptr && type->IsPointerOrReference();
+            const bool written = WritesThrough(argument.expression->GetType());
             walk_.Walk(&call, argument.expression, written, checkCasts, pending, writtenMembers_);
         }
     }
@@ -160,7 +173,10 @@ void NodeTransfer::Visit(IR::CfgNode* node) {
             for (IR::Symbol* variable : node->GetOperands()) {
                 if (variable != nullptr) {
                     extension_.declarationNodes_[variable] = node;
-                    InsertPending(pending, variable);
+                    // An object of a class without data has nothing to initialise.
+                    if (!IsStateless(variable->GetType())) {
+                        InsertPending(pending, variable);
+                    }
                 }
             }
             storeOut(std::move(pending), members);

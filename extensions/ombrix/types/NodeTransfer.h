@@ -24,11 +24,12 @@ class TypesProfileXtension;
 // - Entry: the member out-set is every constructor member;
 // - ExceptionExit, CallUnwind: both out-sets empty, nothing reported;
 // - Call: with a callee whose function kind is not 3, each argument is walked
-//   (written when its type is a pointer or reference); the pending locals go
+//   (written when its type is a pointer or a reference to non-const: a
+//   reference to const only reads); the pending locals go
 //   on, and the member out-set is the in-set less the members written through
 //   any argument;
 // - CallReturn and Declaration (which adds its variables to the pending
-//   locals): both sets go on;
+//   locals, except those of a type without data): both sets go on;
 // - Expression: its expression is walked; then the pending locals are
 //   reported and dropped, and the member out-set is the walk's result;
 // - every other kind: the pending locals are reported and dropped; the member

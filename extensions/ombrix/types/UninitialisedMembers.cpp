@@ -10,6 +10,7 @@
 #include "extensions/ombrix/DefectIds.h"
 #include "extensions/ombrix/DefectReport.h"
 #include "extensions/ombrix/HelpLink.h"
+#include "extensions/ombrix/types/StatelessTypes.h"
 #include "qorx/Format.h"
 
 namespace Qor::Ombrix {
@@ -57,9 +58,12 @@ void CtorMembers::Collect(const IR::Cfg& cfg) {
     if (constructed == nullptr) {
         return;
     }
+    oneActive_ = constructed->IsUnion();
     for (IR::Symbol* field : constructed->GetFields()) {
+        // An object of a class without data has nothing to initialise.
         if (field != nullptr &&
-            field->GetName().find(kVirtualTablePointerName) == std::string_view::npos) {
+            field->GetName().find(kVirtualTablePointerName) == std::string_view::npos &&
+            !IsStateless(field->GetType())) {
             members_.push_back(field);
         }
     }
@@ -80,6 +84,7 @@ void CtorMembers::Clear() {
     // Assigning fresh containers (not `= {}`, which keeps the storage).
     members_ = std::vector<IR::Symbol*>();
     ordinals_ = std::unordered_map<const IR::Symbol*, std::size_t>();
+    oneActive_ = false;
 }
 
 MemberSet MemberSet::All(const CtorMembers& members) {
@@ -125,6 +130,15 @@ MemberSet MemberSet::Union(const MemberSet& a, const MemberSet& b) {
 MemberSet MemberSet::Without(std::span<IR::Symbol* const> removed,
                              const CtorMembers& members) const {
     if (bits_ == nullptr || removed.empty()) {
+        return *this;
+    }
+    if (members.IsUnion()) {
+        // Writing any alternative initialises the union.
+        for (IR::Symbol* member : removed) {
+            if (members.OrdinalOf(member) != CtorMembers::kNone) {
+                return MemberSet();
+            }
+        }
         return *this;
     }
     std::shared_ptr<Bits> copy;

@@ -30,9 +30,12 @@ public:
     // Replaces the set with the fields of the class that the constructor of
     // `cfg` builds: the pointee of its method type's this-pointer (which must
     // be a pointer, not a reference), less any field whose name contains
-    // "{vfptr}". Empty when the function is no constructor or its type does
-    // not say which class it builds.
+    // "{vfptr}" and any field of a type without data (IsStateless). Empty
+    // when the function is no constructor or its type does not say which
+    // class it builds.
     void Collect(const IR::Cfg& cfg);
+    // Whether the class is a union: one written alternative initialises it.
+    bool IsUnion() const { return oneActive_; }
 
     bool IsEmpty() const { return members_.empty(); }
     std::size_t Size() const { return members_.size(); }
@@ -45,6 +48,7 @@ public:
 private:
     std::vector<IR::Symbol*> members_;
     std::unordered_map<const IR::Symbol*, std::size_t> ordinals_;
+    bool oneActive_ = false;
 };
 
 // An immutable subset of the constructor members, shared between the nodes
@@ -60,7 +64,8 @@ public:
     // The union of two sets (shares one of them when it holds the other).
     static MemberSet Union(const MemberSet& a, const MemberSet& b);
     // This set less the listed members (symbols outside the set are ignored);
-    // shares this set when nothing is taken away.
+    // shares this set when nothing is taken away. For a union, any listed
+    // member takes away every member.
     MemberSet Without(std::span<IR::Symbol* const> removed, const CtorMembers& members) const;
     // The members of the set in ascending ordinal (pointer) order.
     std::vector<IR::Symbol*> List(const CtorMembers& members) const;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cfg/type/TypeManager.h"
+
 namespace Qor::Ombrix::Testing {
 
 using namespace Locals;
@@ -40,6 +42,24 @@ std::vector<CheckerCase> UninitialisedLocalCases() {
              IR::Expression* byReference =
                  b.Unary(Operator::ImplicitCast, b.Sym(x), b.ReferenceTo(b.Int()));
              b.Call(b.Function("g"), {byReference});
+             b.Return();
+             return std::vector<Report>{};
+         }},
+        {"int x; g(x) with x bound to a reference to const: a read, reported",
+         [](FunctionBuilder& b) {
+             IR::Symbol* x = b.Local("x", b.Int());
+             IR::CfgNode* declaration = b.Declare(x);
+             IR::Expression* byReference =
+                 b.Unary(Operator::ImplicitCast, b.Sym(x), b.ReferenceTo(b.ConstOf(b.Int())));
+             b.Call(b.Function("g"), {byReference});
+             b.Return();
+             return std::vector<Report>{Uninitialised(declaration, x)};
+         }},
+        {"Tag t;  -- a local of a class without data is never pending",
+         [](FunctionBuilder& b) {
+             IR::Type* tag = b.Class("Tag", 1);
+             b.Types().SetFieldsKnown(tag, true);
+             b.Declare(b.Local("t", tag));
              b.Return();
              return std::vector<Report>{};
          }},

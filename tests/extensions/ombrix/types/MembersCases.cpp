@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cfg/type/TypeManager.h"
+
 namespace Qor::Ombrix::Testing {
 
 using namespace Members;
@@ -102,6 +104,48 @@ std::vector<CheckerCase> ClassMemberCases() {
                  IR::CallArgument{IR::kArgumentThis, b.AddressOf(b.ThisMember(m))});
              b.Statement(SetMember(b, k));
              return std::vector<Report>{};
+         }},
+        {"a union: any alternative written on every path initialises it",
+         [](FunctionBuilder& b) {
+             IR::Type* reference = b.Types().MakeCSU(IR::TypeKind::Union, "Reference");
+             IR::Symbol* index = b.Field(reference, "index", b.Int());
+             b.Field(reference, "name", b.PointerTo(b.Types().GetChar()));
+             b.MakeConstructorOf(reference);
+             b.Statement(SetMember(b, index));
+             return std::vector<Report>{};
+         }},
+        {"a union with an alternative written on one path only reports every alternative",
+         [](FunctionBuilder& b) {
+             IR::Type* reference = b.Types().MakeCSU(IR::TypeKind::Union, "Reference");
+             IR::Symbol* index = b.Field(reference, "index", b.Int());
+             IR::Symbol* name = b.Field(reference, "name", b.PointerTo(b.Types().GetChar()));
+             b.MakeConstructorOf(reference);
+             IR::CfgNode* branch = b.Branch(b.Sym(b.Parameter("c", b.Int())));
+             b.Statement(SetMember(b, index));
+             b.AddEnds({{branch, 1}});
+             b.Return();
+             return MembersInSymbolOrder(b, {index, name});
+         }},
+        {"members of classes without data need no value",
+         [](FunctionBuilder& b) {
+             IR::TypeManager& types = b.Types();
+             IR::Type* tag = b.Class("Tag", 1);
+             types.SetFieldsKnown(tag, true);
+             IR::Type* empty = b.Class("Empty", 1, {tag});
+             b.Field(empty, "inner", b.ArrayOf(tag, 2));
+             types.SetFieldsKnown(empty, true);
+             IR::Type* withData = b.Class("WithData", 4, {tag});
+             b.Field(withData, "n", b.Int());
+             types.SetFieldsKnown(withData, true);
+             IR::Type* unknown = b.Class("Unknown", 1);
+             IR::Type* owner = b.Class("Owner", 8);
+             b.Field(owner, "tag", b.ConstOf(tag));
+             b.Field(owner, "empty", b.AliasOf("EmptyAlias", empty));
+             IR::Symbol* data = b.Field(owner, "data", withData);
+             IR::Symbol* opaque = b.Field(owner, "opaque", unknown);
+             b.MakeConstructorOf(owner);
+             b.Return();
+             return MembersInSymbolOrder(b, {data, opaque});
          }},
         {"this->m.x = 1 assigns m",
          [](FunctionBuilder& b) {
