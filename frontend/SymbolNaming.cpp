@@ -35,15 +35,61 @@ std::string SymbolNaming::QualifiedName(const clang::NamedDecl* decl) const {
     if (const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(decl);
         method != nullptr && method->getParent()->isLambda()) {
         // A lambda's members go by the closure's name, which says where it is.
-        clang::QualType(method->getParent()->getTypeForDecl(), 0).print(out, policy_);
-        out << "::";
+        out << TagName(method->getParent()) << "::";
         method->getNameForDiagnostic(out, policy_, /*Qualified=*/false);
+        out.flush();
+        return text;
+    }
+    if (const clang::FunctionDecl* scope = EnclosingFunction(decl)) {
+        const clang::DeclContext* context = decl->getDeclContext();
+        if (const auto* tag = llvm::dyn_cast<clang::TagDecl>(context)) {
+            out << TagName(tag);
+        } else {
+            out << ScopeName(scope);
+        }
+        out << "::";
+        decl->getNameForDiagnostic(out, policy_, /*Qualified=*/false);
         out.flush();
         return text;
     }
     decl->getNameForDiagnostic(out, policy_, /*Qualified=*/true);
     out.flush();
     return text;
+}
+
+std::string SymbolNaming::TagName(const clang::TagDecl* tag) const {
+    // The type printer names the enclosing classes but not the function.
+    std::string name = tag->getASTContext().getTagDeclType(tag).getAsString(policy_);
+    const clang::FunctionDecl* scope = EnclosingFunction(tag);
+    if (scope == nullptr) {
+        return name;
+    }
+    // A closure's name says where it is written, which tells it apart unless
+    // a template instantiation repeats it.
+    if (const auto* record = llvm::dyn_cast<clang::CXXRecordDecl>(tag);
+        record != nullptr && record->isLambda() && !scope->isTemplateInstantiation()) {
+        return name;
+    }
+    return ScopeName(scope) + "::" + name;
+}
+
+std::string SymbolNaming::ScopeName(const clang::FunctionDecl* function) const {
+    std::string text = QualifiedName(function);
+    llvm::raw_string_ostream out(text);
+    out << "(";
+    bool first = true;
+    for (const clang::ParmVarDecl* parameter : function->parameters()) {
+        out << (first ? "" : ", ");
+        parameter->getType().print(out, policy_);
+        first = false;
+    }
+    out << ")";
+    out.flush();
+    return text;
+}
+
+const clang::FunctionDecl* SymbolNaming::EnclosingFunction(const clang::Decl* decl) {
+    return llvm::dyn_cast_or_null<clang::FunctionDecl>(decl->getParentFunctionOrMethod());
 }
 
 std::string SymbolNaming::FieldName(std::string_view ownerName, const clang::FieldDecl* field,

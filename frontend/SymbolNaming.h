@@ -9,6 +9,9 @@
 
 namespace clang {
 class ASTContext;
+class Decl;
+class FunctionDecl;
+class TagDecl;
 class FieldDecl;
 class NamedDecl;
 class VarDecl;
@@ -33,7 +36,19 @@ public:
 
     const clang::PrintingPolicy& Policy() const { return policy_; }
 
+    // Entities local to a function (its classes, their members, its enums and
+    // typedefs) go by that function's scope name, then their own names:
+    // "f(int)::Impl::Impl", "h<long>()::Impl", so that two local classes of one
+    // name in two functions, overloads or instantiations stay apart.
     std::string QualifiedName(const clang::NamedDecl* decl) const;
+    // The name of a class or enum type, with the scope of a local one (of a
+    // closure only in a template instantiation: its place names it otherwise).
+    std::string TagName(const clang::TagDecl* tag) const;
+    // A function as the scope of its local entities: its qualified name with
+    // template arguments, then its parameter types in parentheses.
+    std::string ScopeName(const clang::FunctionDecl* function) const;
+    // The innermost function `decl` is local to, or null.
+    static const clang::FunctionDecl* EnclosingFunction(const clang::Decl* decl);
     // `ownerName` is the class's qualified name; `index` the field's position,
     // used to name unnamed fields (anonymous structs and unions).
     static std::string FieldName(std::string_view ownerName, const clang::FieldDecl* field,

@@ -152,8 +152,7 @@ IR::Type* TypeLowering::LowerUnqualified(const clang::Type* type) {
             const clang::EnumDecl* decl = llvm::cast<clang::EnumType>(type)->getDecl();
             clang::QualType underlying = decl->getIntegerType();
             IR::Type* integer = underlying.isNull() ? types_.GetInt() : LowerUncached(underlying);
-            std::string name = clang::QualType(type, 0).getAsString(naming_.Policy());
-            return types_.MakeEnum(name, integer);
+            return types_.MakeEnum(naming_.TagName(decl), integer);
         }
         case Type::Typedef: {
             const clang::TypedefNameDecl* decl = llvm::cast<clang::TypedefType>(type)->getDecl();
@@ -301,8 +300,7 @@ IR::Type* TypeLowering::RecordNoDrain(const clang::RecordDecl* record) {
     } else if (record->isInterface()) {
         kind = TypeKind::Interface;
     }
-    std::string name = context_.getRecordType(canonical).getAsString(naming_.Policy());
-    IR::Type* type = types_.MakeCSU(kind, name);
+    IR::Type* type = types_.MakeCSU(kind, naming_.TagName(canonical));
     records_[canonical] = type;
     const auto* definition = llvm::cast_or_null<clang::RecordDecl>(record->getDefinition());
     if (definition != nullptr && !definition->isInvalidDecl() && !definition->isDependentType()) {
