@@ -28,6 +28,7 @@
 #include "tools/sentrel/SarifOutput.h"
 #include "tools/sentrel/Subcommands.h"
 #include "tools/sentrel/TextOutput.h"
+#include "tools/sentrel/UnitLanguage.h"
 #include "utility/ValueError.h"
 
 #ifndef SENTREL_VERSION
@@ -200,6 +201,14 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         if (!std::filesystem::is_regular_file(command.file, missing)) {
             outcome.messages.push_back(command.file + ": error: no such file");
             outcome.failed = true;
+            progress.UnitDone(command.file);
+            return;
+        }
+        if (!options.cUnits && IsCompiledAsC(command)) {
+            // The profiles are C++ guidelines: their advice (spans, C++ casts,
+            // constructors) does not apply to C.
+            outcome.messages.push_back(command.file +
+                                       ": note: skipped, compiled as C (--c-units checks it)");
             progress.UnitDone(command.file);
             return;
         }

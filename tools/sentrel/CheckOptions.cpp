@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "Checks C and C++ translation units against the bounds and type profiles and\n"
     "reports findings. Units come from a compilation database (-p DIR; files named\n"
     "as well restrict the run to them) or are the named files compiled with the\n"
-    "flags after \"--\".\n"
+    "flags after \"--\". The profiles are C++ guidelines: units compiled as C are\n"
+    "skipped with a note unless --c-units is given.\n"
     "\n"
     "--checks takes a comma-separated list of profile and rule names (\"bounds\",\n"
     "\"type\", \"bounds0.200000\"), rule tags (\"bounds.2\"), defect ids (\"26482\"),\n"
@@ -45,6 +46,8 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"baseline", "", true, false, "report only findings not in this earlier SARIF log", "FILE"},
         {"sarif-root", "", true, false,
          "directory SARIF file names are relative to (default: current)", "DIR"},
+        {"c-units", "", false, false,
+         "check units compiled as C too (by default they are skipped with a note)", ""},
         {"ir-cache", "", true, false, "keep each unit's lowered IR in DIR and reuse it", "DIR"},
         {"ir-cache-size", "", true, false,
          "after a run, remove least recently used cache entries past SIZE (default 2G)", "SIZE"},
@@ -103,6 +106,7 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
         options.headerFilter = std::move(regex);
     }
     options.systemHeaders = line.Has("system-headers");
+    options.cUnits = line.Has("c-units");
     options.settings = line.Values("setting");
     options.stats = line.Has("stats");
     options.quiet = line.Has("quiet");

@@ -25,6 +25,7 @@ struct CheckOptions {
     unsigned jobs = 1;
     std::shared_ptr<llvm::Regex> headerFilter;  // --header-filter; null: no headers
     bool systemHeaders = false;
+    bool cUnits = false;                // --c-units: check units compiled as C too
     std::vector<std::string> settings;  // --setting texts, in order
     bool stats = false;
     bool quiet = false;

@@ -12,6 +12,7 @@
 #include "llvm/Support/Path.h"
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/JsonNesting.h"
+#include "tools/sentrel/UnitLanguage.h"
 
 namespace Qor::Sentrel {
 
@@ -121,6 +122,9 @@ bool ResolveCompileCommands(const CommandLine& line,
             command.arguments.insert(command.arguments.end(), line.CompilerFlags().begin(),
                                      line.CompilerFlags().end());
             command.arguments.push_back(file);
+            if (IsCompiledAsC(command)) {
+                command.arguments.front() = "clang";  // the C++ driver would take it for C++
+            }
             commands.push_back(std::move(command));
         }
         return true;
@@ -198,6 +202,9 @@ bool ResolveCompileCommands(const CommandLine& line,
         command.directory = CurrentDirectory();
         command.file = file;
         command.arguments = {"clang++", "-std=c++20", file};
+        if (IsCompiledAsC(command)) {
+            command.arguments = {"clang", file};
+        }
         commands.push_back(std::move(command));
     }
     return true;

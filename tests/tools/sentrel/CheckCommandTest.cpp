@@ -385,6 +385,34 @@ TEST_F(CheckCommandTest, ExitCodesTellCleanFindingsAndFailures) {
     }
 }
 
+TEST_F(CheckCommandTest, UnitsCompiledAsCAreSkippedUnlessAskedFor) {
+    const std::string c = Write("plain.c", "int at(int* p) { return *(p + 1); }\n");
+    const std::string cxx = Write("plain.cpp", "int at(int* p) { return *(p + 1); }\n");
+    ProcessResult result = Check({c, cxx, "--", "-std=c11"});
+    // The C unit is named once; the C++ unit is checked (and -std=c11 is
+    // wrong for it, so it does not compile).
+    EXPECT_NE(result.err.find("plain.c: note: skipped, compiled as C (--c-units checks it)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out.find("plain.c:"), std::string::npos) << result.out;
+    result = Check({"--c-units", c, "--", "-std=c11"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.out.find("plain.c:1:"), std::string::npos) << result.out;
+    // The language as the build gives it: "-x c" makes a C unit of any file,
+    // "-x c++" a C++ unit of a ".c" file.
+    Write("db/compile_commands.json",
+          "[{\"directory\": \".\", \"file\": \"../plain.cpp\",\n"
+          "  \"arguments\": [\"cc\", \"-x\", \"c\", \"-c\", \"../plain.cpp\"]},\n"
+          " {\"directory\": \".\", \"file\": \"../plain.c\",\n"
+          "  \"arguments\": [\"cc\", \"-xc++\", \"-c\", \"../plain.c\"]}]\n");
+    result = Check({"-p", "db"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("plain.cpp: note: skipped, compiled as C"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.out.find("plain.c:1:"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("plain.cpp:"), std::string::npos) << result.out;
+}
+
 TEST_F(CheckCommandTest, HeaderFilterAndCompilationDatabase) {
     Write("proj/include/util.h", "inline int head(int* p) { return *(p + 1); }\n");
     Write("proj/src/main.cpp",
