@@ -18,6 +18,7 @@
 #include "llvm/Support/Regex.h"
 #include "tools/sentrel/Baseline.h"
 #include "tools/sentrel/CheckOptions.h"
+#include "tools/sentrel/CompileCommandAdjustments.h"
 #include "tools/sentrel/FrontEndSettings.h"
 #include "tools/sentrel/IrCache.h"
 #include "tools/sentrel/IrCacheSize.h"
@@ -148,6 +149,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             break;
     }
     RegisterIrCacheSizeSetting();
+    for (const std::string& notice : options.notices) {
+        err << kName << notice << "\n";
+    }
     if (!ApplySettings(options.settings, err)) {
         return kExitUsage;
     }
@@ -268,7 +272,8 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
                 // The errors may all sit in headers: name the unit they broke.
                 outcome.messages.push_back(command.file +
                                            ": error: the translation unit did not compile; "
-                                           "its findings may be incomplete");
+                                           "its findings may be incomplete" +
+                                           DidNotCompileHint(command, options.queryDriver));
             }
             if (key && !outcome.failed && manager) {
                 std::vector<IR::Cfg*> stored;

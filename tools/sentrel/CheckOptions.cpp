@@ -6,6 +6,7 @@
 #include "llvm/Support/Regex.h"
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/CompilationInputs.h"
+#include "tools/sentrel/CompileCommandAdjustments.h"
 #include "tools/sentrel/IrCacheSize.h"
 #include "tools/sentrel/ReportPaths.h"
 
@@ -55,6 +56,9 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"quiet", "q", false, false, "no progress line or summary", ""},
         {"help", "h", false, false, "show this help", ""},
     };
+    for (CommandLine::OptionSpec& spec : CompileCommandOptions()) {
+        specs.push_back(std::move(spec));
+    }
     for (CommandLine::OptionSpec& spec : TranslationUnitOptions()) {
         if (spec.name != "system-functions") {
             if (spec.name == "stats") {
@@ -126,9 +130,11 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
         return ParseOutcome::UsageError;
     }
     options.jobs = *jobs;
-    if (!ResolveCompileCommands(line, options.commands, error)) {
+    if (!ResolveCompileCommands(line, options.commands, error) ||
+        !AdjustCompileCommands(line, options.commands, options.notices, error)) {
         return ParseOutcome::UsageError;
     }
+    options.queryDriver = line.Has("query-driver");
     return ParseOutcome::Run;
 }
 

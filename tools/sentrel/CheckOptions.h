@@ -35,6 +35,8 @@ struct CheckOptions {
     std::optional<std::uint64_t> irCacheSize;  // --ir-cache-size=SIZE; else the settings
     std::string plugin;                        // --plugin=PATH; empty: beside the executable
     std::vector<FrontEnd::CompileCommand> commands;
+    bool queryDriver = false;          // --query-driver was given
+    std::vector<std::string> notices;  // lines for standard error, e.g. a failed compiler query
 };
 
 enum class ParseOutcome { Run, Help, UsageError };
