@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/sentrel/Subcommands.h"
+#include "tools/sentrel/VersionText.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ void Usage(std::ostream& out) {
         name.resize(std::max<std::size_t>(name.size(), 12), ' ');
         out << "  " << name << "  " << command.summary << "\n";
     }
-    out << "\n'sentrel <command> --help' describes a command's options.\n";
+    out << "\n'sentrel <command> --help' describes a command's options; 'sentrel --version'\n"
+           "names the version and the checker plug-in.\n";
 }
 
 }  // namespace
@@ -27,6 +29,9 @@ int main(int argc, char** argv) {
         return Qor::Sentrel::kExitUsage;
     }
     const std::string& name = arguments.front();
+    if (name == "--version") {
+        return Qor::Sentrel::WriteVersion(std::cout);
+    }
     if (name == "--help" || name == "-h" || name == "help") {
         Usage(std::cout);
         return Qor::Sentrel::kExitSuccess;
