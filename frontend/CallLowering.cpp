@@ -16,6 +16,7 @@
 #include "frontend/IrContext.h"
 #include "frontend/Locations.h"
 #include "frontend/LoweringContext.h"
+#include "frontend/MemberHelpers.h"
 #include "frontend/TypeLowering.h"
 #include "frontend/TypeSize.h"
 
@@ -167,6 +168,7 @@ IR::Expression* FunctionLowerer::Call(const clang::CallExpr* e, bool valueNeeded
     }
     CallSpec spec;
     spec.valueNeeded = valueNeeded;
+    std::vector<const clang::FieldDecl*> helperSets;
     const clang::FunctionProtoType* prototype = nullptr;
     if (callee != nullptr) {
         prototype = callee->getType()->getAs<clang::FunctionProtoType>();
@@ -227,6 +229,7 @@ IR::Expression* FunctionLowerer::Call(const clang::CallExpr* e, bool valueNeeded
             prototype = method->getType()->getAs<clang::FunctionProtoType>();
             callee = method;
             Arguments(e, 0, prototype, 0, spec.arguments);
+            helperSets = FieldsSetByHelper(*memberCall);
         } else {
             Arguments(e, 0, prototype, 0, spec.arguments);
         }
@@ -258,7 +261,37 @@ IR::Expression* FunctionLowerer::Call(const clang::CallExpr* e, bool valueNeeded
         spec.resultType = Lower(result);
         spec.resultClangType = result;
     }
-    return EmitCall(spec);
+    IR::Expression* value = EmitCall(spec);
+    CreditHelperWrites(helperSets);
+    return value;
+}
+
+std::vector<const clang::FieldDecl*> FunctionLowerer::FieldsSetByHelper(
+    const clang::CXXMemberCallExpr& call) {
+    const auto* constructor = llvm::dyn_cast_or_null<clang::CXXConstructorDecl>(function_);
+    if (tu_.helpers == nullptr || constructor == nullptr || thisSymbol_ == nullptr) {
+        return {};
+    }
+    return tu_.helpers->FieldsSetBy(*constructor, call);
+}
+
+void FunctionLowerer::CreditHelperWrites(const std::vector<const clang::FieldDecl*>& fields) {
+    if (fields.empty()) {
+        return;
+    }
+    // this->a = this->b = ... = <value not expressed>: the members count as
+    // written once the helper has returned.
+    IR::ExpressionManager& x = Exprs();
+    GeneratedRegion region(builder_);
+    IR::Expression* chain = nullptr;
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+        IR::Type* type = Lower((*it)->getType());
+        IR::Expression* member =
+            x.MakeMemberAccess(Operator::Arrow, Sym(thisSymbol_), tu_.types.Field(*it), type);
+        IR::Expression* value = chain != nullptr ? chain : x.MakeInexpressible(type);
+        chain = x.MakeBinary(Operator::Assign, member, value, type);
+    }
+    builder_.AddExpression(chain);
 }
 
 void FunctionLowerer::Construct(const clang::CXXConstructExpr* e, IR::Expression* objectAddress,

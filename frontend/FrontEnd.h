@@ -62,6 +62,11 @@ struct FrontEndOptions {
     // Largest expression nesting lowered; deeper subexpressions become a
     // counted fallback rather than exhausting the stack.
     unsigned maxExpressionDepth = 20000;
+    // A constructor that calls a non-virtual member function of its class
+    // defined in the unit is credited with the members that function sets on
+    // every path (a compiler-generated assignment of each follows the call).
+    // Off: only the constructor's own writes count.
+    bool membersSetByHelpers = true;
 };
 
 // Receives every finished graph (FinishCfg and EnsureTopoIds done) while the

@@ -22,6 +22,7 @@ class CXXCtorInitializer;
 class CXXDeleteExpr;
 class CXXDestructorDecl;
 class CXXForRangeStmt;
+class CXXMemberCallExpr;
 class CXXNewExpr;
 class CXXThrowExpr;
 class CXXTryStmt;
@@ -194,6 +195,11 @@ private:
     // use of that temporary (Dereference of it for a reference result), or null.
     IR::Expression* EmitCall(const CallSpec& spec);
     IR::Expression* Call(const clang::CallExpr* expression, bool valueNeeded);
+    // In a constructor, the fields a call of a member helper sets (see
+    // MemberHelpers); empty elsewhere or when crediting is off.
+    std::vector<const clang::FieldDecl*> FieldsSetByHelper(const clang::CXXMemberCallExpr& call);
+    // One compiler-generated statement assigning each of `fields` of this.
+    void CreditHelperWrites(const std::vector<const clang::FieldDecl*>& fields);
     IR::Expression* BuiltinCall(const clang::CallExpr* expression, unsigned builtin,
                                 bool valueNeeded, bool& handled);
     void Arguments(const clang::CallExpr* expression, unsigned first,

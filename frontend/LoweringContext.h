@@ -15,6 +15,7 @@ class CallBehaviour;
 class DeclSymbols;
 class IrContext;
 class LocationMapper;
+class MemberHelpers;
 class SymbolNaming;
 class TypeLowering;
 struct FrontEndOptions;
@@ -34,6 +35,9 @@ struct LoweringContext {
     // Told about functions found inside bodies (lambdas' call operators), which
     // are analysed as functions of their own.
     std::function<void(const clang::FunctionDecl*)> discovered;
+    // What the member functions that constructors call set (null: nothing is
+    // credited).
+    MemberHelpers* helpers = nullptr;
 
     void CountFallback(const char* construct) { ++stats.fallbacks[construct]; }
 };

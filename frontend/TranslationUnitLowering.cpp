@@ -18,6 +18,7 @@
 #include "frontend/IrContext.h"
 #include "frontend/Locations.h"
 #include "frontend/LoweringContext.h"
+#include "frontend/MemberHelpers.h"
 #include "frontend/SymbolNaming.h"
 #include "frontend/TypeLowering.h"
 #include "utility/Assert.h"
@@ -55,7 +56,18 @@ public:
 
         std::vector<FunctionSelection::Item> collected = selection.Collect();
         std::deque<FunctionSelection::Item> work(collected.begin(), collected.end());
-        LoweringContext tu{ast, ir, naming, types, symbols, locations, calls, stats_, options_, {}};
+        MemberHelpers helpers(ast);
+        LoweringContext tu{ast,
+                           ir,
+                           naming,
+                           types,
+                           symbols,
+                           locations,
+                           calls,
+                           stats_,
+                           options_,
+                           {},
+                           options_.membersSetByHelpers ? &helpers : nullptr};
         tu.discovered = [&](const clang::FunctionDecl* function) {
             if (selection.Accepts(function)) {
                 work.push_back(FunctionSelection::Item{function, nullptr});

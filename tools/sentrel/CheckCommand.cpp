@@ -149,6 +149,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             break;
     }
     RegisterIrCacheSizeSetting();
+    RegisterFrontEndSettings();
     for (const std::string& notice : options.notices) {
         err << kName << notice << "\n";
     }
@@ -157,6 +158,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     }
     FrontEnd::FrontEndOptions frontEnd;
     frontEnd.includeSystemFunctions = options.systemHeaders;
+    frontEnd.membersSetByHelpers = MembersSetByHelpers();
     if (!LoadCallBehaviourNames(frontEnd.callBehaviour, error)) {
         err << kName << error << "\n";
         return kExitUsage;

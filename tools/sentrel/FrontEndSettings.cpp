@@ -36,4 +36,13 @@ bool LoadCallBehaviourNames(FrontEnd::CallBehaviourNames& names, std::string& er
     return true;
 }
 
+void RegisterFrontEndSettings() {
+    static Configuration::Setting membersSetByHelpers(kMembersSetByHelpersSetting, "true");
+}
+
+bool MembersSetByHelpers() {
+    const Configuration::Setting* setting = Configuration::FindSetting(kMembersSetByHelpersSetting);
+    return setting == nullptr || setting->GetBool(Configuration::Context());
+}
+
 }  // namespace Qor::Sentrel

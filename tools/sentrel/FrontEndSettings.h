@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "frontend/FrontEnd.h"
 
@@ -13,5 +14,13 @@ namespace Qor::Sentrel {
 // [[noreturn]] or noexcept need no entry either way.
 // Returns false with `error` set when a setting's value cannot be read.
 bool LoadCallBehaviourNames(FrontEnd::CallBehaviourNames& names, std::string& error);
+
+// The setting "MembersSetByHelpers" (default true): whether a constructor is
+// credited with the members that the member functions it calls set (see
+// FrontEndOptions::membersSetByHelpers). Registered by the first call of
+// RegisterFrontEndSettings, which must come before settings are processed.
+inline constexpr std::string_view kMembersSetByHelpersSetting = "MembersSetByHelpers";
+void RegisterFrontEndSettings();
+bool MembersSetByHelpers();
 
 }  // namespace Qor::Sentrel

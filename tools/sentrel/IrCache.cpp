@@ -88,7 +88,7 @@ std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& comman
     std::ostringstream salt;
     salt << SENTREL_VERSION << '\n'
          << options.includeSystemFunctions << options.recordMethods << ' '
-         << options.maxExpressionDepth;
+         << options.maxExpressionDepth << ' ' << options.membersSetByHelpers;
     for (const std::string& name : options.callBehaviour.exitFunctions) {
         salt << "\nexit " << name;
     }

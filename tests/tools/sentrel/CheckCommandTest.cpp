@@ -299,6 +299,19 @@ TEST_F(CheckCommandTest, SettingsReachTheFrontEndAndStatsAreCounted) {
     EXPECT_EQ(narrow.err, "");
     ProcessResult unknown = Check({"--setting", "NoSuchSetting=1", file, "--", "-std=c++20"});
     EXPECT_NE(unknown.err.find("NoSuchSetting"), std::string::npos) << unknown.err;
+    // Members a constructor sets through a helper count, unless turned off.
+    const std::string helper = Write("helper.cpp",
+                                     "struct Edit {\n"
+                                     "    Edit() { Clear(); }\n"
+                                     "    void Clear() { n = 0; }\n"
+                                     "    int n;\n"
+                                     "};\n");
+    ProcessResult credited = Check({"--checks=26495", helper, "--", "-std=c++20"});
+    EXPECT_EQ(credited.exitCode, 0) << credited.out << credited.err;
+    ProcessResult literal = Check(
+        {"--checks=26495", "--setting", "MembersSetByHelpers=false", helper, "--", "-std=c++20"});
+    EXPECT_EQ(ParseText(literal.out), (FindingCounts{{{"helper.cpp", 2, 26495}, 1}}))
+        << literal.out << literal.err;
 }
 
 TEST_F(CheckCommandTest, SuppressionsOfEachFormHideTheirFindings) {
