@@ -13,6 +13,7 @@
 #include "clang/AST/Expr.h"
 #include "clang/AST/ExprCXX.h"
 #include "clang/AST/StmtCXX.h"
+#include "frontend/ConstFacts.h"
 #include "frontend/DeclSymbols.h"
 #include "frontend/FunctionLowerer.h"
 #include "frontend/IrContext.h"
@@ -135,8 +136,10 @@ void FunctionLowerer::LowerFunction(const clang::FunctionDecl* function) {
                                                tu_.types.ThisType(method), functionSymbol_);
         cfg_.AddFormal(Sym(thisSymbol_));
     }
+    std::vector<IR::Symbol*> parameters;
     for (const clang::ParmVarDecl* parameter : function->parameters()) {
         IR::Symbol* symbol = NewLocal(parameter, Lower(parameter->getType()));
+        parameters.push_back(symbol);
         for (const auto* annotate : parameter->specific_attrs<clang::AnnotateAttr>()) {
             IR::Annotation annotation{annotate->getAnnotation().str()};
             bool present = false;
@@ -156,6 +159,9 @@ void FunctionLowerer::LowerFunction(const clang::FunctionDecl* function) {
         cfg_.SetReturnVariable(Sym(returnSymbol_));
     }
     MapCaptures(function);
+    if (functionSymbol_ != nullptr) {
+        RecordConstFacts(tu_, function, functionSymbol_, parameters);
+    }
 
     builder_.SetLocation(Where(body != nullptr ? body->getBeginLoc() : function->getLocation()));
     // The initialisers come first. (The handlers of a constructor's

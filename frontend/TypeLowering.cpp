@@ -1,5 +1,6 @@
 #include "frontend/TypeLowering.h"
 
+#include "cfg/symbol/ConstFacts.h"
 #include "cfg/symbol/SymbolManager.h"
 #include "cfg/type/TypeManager.h"
 #include "clang/AST/ASTContext.h"
@@ -376,6 +377,10 @@ void TypeLowering::FillBody(const clang::RecordDecl* record, IR::Type* type) {
             context_.toCharUnitsFromBits(static_cast<std::int64_t>(layout.getFieldOffset(position)))
                 .getQuantity();
         IR::Symbol* symbol = typeSymbols_.MakeField(type, fieldType, name, offset);
+        if (field->isMutable() && !IR::ConstFacts::Has(symbol, IR::ConstFacts::kMutable)) {
+            typeSymbols_.AddAnnotation(symbol,
+                                       IR::Annotation{std::string(IR::ConstFacts::kMutable)});
+        }
         types_.AddField(type, symbol);
         fields_[field] = symbol;
     }

@@ -43,6 +43,11 @@ IR::Symbol* PathExpr::Root() const {
     return model != nullptr && IsValid() ? model->GetRoot(*this) : nullptr;
 }
 
+IR::Symbol* PathExpr::Field() const {
+    PathModel* model = GetPathModel();
+    return model != nullptr && IsValid() ? model->GetField(*this) : nullptr;
+}
+
 bool PathExpr::IsPrefixOf(const PathExpr& other) const {
     PathModel* model = GetPathModel();
     return model != nullptr && IsValid() && other.IsValid() ? model->IsPrefixOf(*this, other)

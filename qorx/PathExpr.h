@@ -46,6 +46,9 @@ public:
     IR::Symbol* Root() const;
     // Whether this path is `other` or a leading part of it.
     bool IsPrefixOf(const PathExpr& other) const;
+    // The field the last step selects; null for a root, a dereference or the
+    // empty path.
+    IR::Symbol* Field() const;
 
 private:
     std::uint64_t word_ = 0;

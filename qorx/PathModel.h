@@ -17,6 +17,9 @@ public:
     virtual IR::Type* GetType(PathExpr path) = 0;
     virtual IR::Symbol* GetRoot(PathExpr path) = 0;
     virtual bool IsPrefixOf(PathExpr prefix, PathExpr path) = 0;
+    // The field a path's last step selects; null for a root or a dereference.
+    // Models that do not tell fields apart answer null.
+    virtual IR::Symbol* GetField(PathExpr) { return nullptr; }
 
 protected:
     ~PathModel() = default;

@@ -118,6 +118,11 @@ PathRunResult RunPathAnalysis(Qorx::QorXtension& extension, IR::Cfg& cfg, Qorx::
         if (!state.WasToldToStop()) {
             site.EndFunction(&extension);
         }
+        // The verdicts that need no completed path (misleading input
+        // annotations) still hold: the function is reopened for them.
+        site.BeginFunction(&extension, &cfg);
+        extension.CompleteFunction(annotations, &cfg);
+        site.EndFunction(&extension);
         return PathRunResult::Stopped;
     }
     FixedPathOutcome outcome(exitReached ? kPathReachedExit : kPathMissedExit);

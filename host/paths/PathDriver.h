@@ -29,7 +29,8 @@ enum class PathRunResult {
     // The walk ran to its end; CompleteFunction was called.
     Completed,
     // The budget ran out: the extension was told to stop (ShouldStop) and
-    // ended its work on the function; CompleteFunction was not called.
+    // ended its work on the function; no EndPath came, so no path completed,
+    // and CompleteFunction was called with the function reopened on the site.
     Stopped,
 };
 
@@ -48,9 +49,11 @@ enum class PathRunResult {
 //
 // When a budget runs out the state answers ShouldStop with true from then on;
 // the walk goes on until the extension has been told (it then calls
-// EndFunction itself) and the run ends there without EndPath or
-// CompleteFunction. If no callback asked by the end of the walk, the host ends
-// the extension's function on the site.
+// EndFunction itself) and the walk ends there without EndPath. If no callback
+// asked by the end of the walk, the host ends the extension's function on the
+// site. The host then reopens the function on the site (BeginFunction), calls
+// CompleteFunction, whose verdicts that need a completed path do not hold,
+// and ends it again.
 //
 // `annotations` null: the annotations recorded on the formals' symbols
 // (FormalAnnotationSource). `cfg` must be finished (FinishCfg); its topoIds

@@ -71,6 +71,11 @@ Qorx::PathExpr PathTable::GetParent(Qorx::PathExpr path) {
     return step != nullptr ? step->parent : Qorx::PathExpr();
 }
 
+IR::Symbol* PathTable::GetField(Qorx::PathExpr path) {
+    const PathStep* step = GetStep(path);
+    return step != nullptr && step->kind == PathStepKind::Field ? step->symbol : nullptr;
+}
+
 IR::Type* PathTable::GetType(Qorx::PathExpr path) {
     const PathStep* step = GetStep(path);
     return step != nullptr ? step->type : nullptr;

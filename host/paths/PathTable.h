@@ -71,6 +71,7 @@ public:
         return MakeDeref(path, pointee, flag);
     }
     Qorx::PathExpr GetParent(Qorx::PathExpr path) override;
+    IR::Symbol* GetField(Qorx::PathExpr path) override;
     IR::Type* GetType(Qorx::PathExpr path) override;
     IR::Symbol* GetRoot(Qorx::PathExpr path) override;
     // Whether `path` is `prefix` or reaches it by dropping steps.

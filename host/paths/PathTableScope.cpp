@@ -30,6 +30,9 @@ public:
     bool IsPrefixOf(Qorx::PathExpr prefix, Qorx::PathExpr path) override {
         return currentTable != nullptr && currentTable->IsPrefixOf(prefix, path);
     }
+    IR::Symbol* GetField(Qorx::PathExpr path) override {
+        return currentTable != nullptr ? currentTable->GetField(path) : nullptr;
+    }
 };
 
 ThreadPathModel threadModel;

@@ -4,6 +4,10 @@
 // every finding must be expected and every expected finding must appear.
 // The host's own filter decides what is reported (nothing at compiler-generated
 // nodes or outside the file).
+//
+// Files named "const_*.cpp" are checked by the const and annotation checker
+// alone, through the host's path analysis; a first line "// settings: A=B"
+// applies those settings while the file is checked.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,8 @@
 #include <sstream>
 
 #include "cfg/cfg/Cfg.h"
+#include "cfg/configuration/CommandLine.h"
+#include "cfg/configuration/SettingsSnapshot.h"
 #include "frontend/FrontEnd.h"
 #include "host/DefectCollector.h"
 #include "host/FormalAnnotationSource.h"
@@ -22,6 +28,9 @@
 #include "host/PluginLibrary.h"
 #include "host/findings/DefectFilter.h"
 #include "host/findings/Finding.h"
+#include "host/paths/ConstSettings.h"
+#include "host/paths/FoundationExtension.h"
+#include "host/paths/PathDriver.h"
 #include "qorx/AnalysisContainer.h"
 
 namespace Qor {
@@ -68,8 +77,13 @@ protected:
         ASSERT_NE(container_, nullptr);
         registry_ = new Host::HostRegistry();
         container_->RegisterExtensions(*registry_);
+        constChecker_ = Host::CreateFoundationExtension(*plugin_, error).release();
+        ASSERT_NE(constChecker_, nullptr) << error;
+        Host::EnsureConstSettings();
     }
     static void TearDownTestSuite() {
+        delete constChecker_;
+        constChecker_ = nullptr;
         if (container_ != nullptr) {
             container_->UnregisterExtensions(*registry_);
         }
@@ -83,11 +97,29 @@ protected:
     static Host::PluginLibrary* plugin_;
     static Qorx::AnalysisContainer* container_;
     static Host::HostRegistry* registry_;
+    static Qorx::QorXtension* constChecker_;
 };
 
 Host::PluginLibrary* CorpusTest::plugin_ = nullptr;
 Qorx::AnalysisContainer* CorpusTest::container_ = nullptr;
 Host::HostRegistry* CorpusTest::registry_ = nullptr;
+Qorx::QorXtension* CorpusTest::constChecker_ = nullptr;
+
+// The "// settings: A=B C=D" of a file's first line.
+std::vector<std::string> FileSettings(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    const std::string marker = "// settings:";
+    std::vector<std::string> settings;
+    if (line.rfind(marker, 0) == 0) {
+        std::istringstream words(line.substr(marker.size()));
+        for (std::string setting; words >> setting;) {
+            settings.push_back(setting);
+        }
+    }
+    return settings;
+}
 
 TEST_P(CorpusTest, FindingsMatchTheMarkers) {
     ASSERT_NE(registry_, nullptr);
@@ -99,10 +131,22 @@ TEST_P(CorpusTest, FindingsMatchTheMarkers) {
     Host::DefectFilter filter;
     filter.isReportedFile = [&](std::string_view reported) { return reported == path; };
     Host::DropCounts dropped;
+    const bool constOnly = GetParam().rfind("const_", 0) == 0;
+    struct RestoredSettings {
+        Configuration::SettingsSnapshot saved;
+        ~RestoredSettings() { saved.Restore(); }
+    } restored;
+    for (const std::string& setting : FileSettings(file)) {
+        Configuration::ProcessSwitch(setting, true);
+    }
     auto sink = [&](IR::Cfg& cfg) {
         Host::DefectCollector collector;
         Host::FormalAnnotationSource annotations(cfg);
-        Host::RunExtensions(*registry_, collector, cfg, &annotations);
+        if (constOnly) {
+            Host::RunPathAnalysis(*constChecker_, cfg, collector, &annotations);
+        } else {
+            Host::RunExtensions(*registry_, collector, cfg, &annotations);
+        }
         std::vector<Host::Finding> findings;
         Host::FilterDefects(collector.GetDefects(), filter, findings, dropped);
         for (const Host::Finding& finding : findings) {

@@ -6,6 +6,7 @@
 
 #include "cfg/cfg/Cfg.h"
 #include "cfg/expr/Expression.h"
+#include "cfg/symbol/ConstFacts.h"
 #include "cfg/symbol/Symbol.h"
 #include "cfg/type/Type.h"
 #include "cfg/type/TypeManager.h"
@@ -90,14 +91,20 @@ std::string DumpFile(const std::string& path, bool locations, bool types) {
         }
         for (const IR::Expression* formal : cfg.GetFormals()) {
             const IR::Symbol* symbol = formal != nullptr ? formal->GetSymbol() : nullptr;
-            if (symbol == nullptr || symbol->GetAnnotations().empty()) {
+            if (symbol == nullptr) {
                 continue;
             }
-            out << "  annotations of " << symbol->GetDisplayName() << ":";
+            // The annotations written in the source; the const checker's
+            // facts (IR::ConstFacts) have tests of their own.
+            std::string written;
             for (const IR::Annotation& annotation : symbol->GetAnnotations()) {
-                out << " " << annotation.name;
+                if (!IR::ConstFacts::IsFact(annotation.name)) {
+                    written += " " + annotation.name;
+                }
             }
-            out << "\n";
+            if (!written.empty()) {
+                out << "  annotations of " << symbol->GetDisplayName() << ":" << written << "\n";
+            }
         }
         if (locations) {
             for (const IR::CfgNode* node : cfg.GetNodes()) {

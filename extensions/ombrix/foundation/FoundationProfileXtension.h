@@ -87,6 +87,10 @@ private:
     // when the host asks to stop.
     bool MayGoOn(IR::CfgNode* node, Qorx::HostWord first, Qorx::HostWord second,
                  Qorx::PathState* state);
+    // The uses of an assignment's right operand `value`, whose path is
+    // `source`, assigned to `target`.
+    void MarkAssignedValue(Qorx::PathState* state, const IR::Expression* target,
+                           const IR::Expression* value, Qorx::PathExpr source);
     void ScreenParameter(Qorx::AnnotationSource* annotations, IR::Cfg& cfg, std::uint64_t index);
 };
 

@@ -43,5 +43,13 @@ void ReportFunctionDefect(Qorx::AnalysisExtension& extension, int defectId, cons
                           const Utility::WideString& first);
 void ReportFunctionDefect(Qorx::AnalysisExtension& extension, int defectId, const char16_t* format,
                           const Utility::WideString& first, const Utility::WideString& second);
+// The same for a suggestion that carries `codeEdits` as its code-edit view
+// (empty text: an empty view).
+void ReportSuggestion(Qorx::AnalysisExtension& extension, int defectId,
+                      const Utility::WideString& codeEdits, const char16_t* format,
+                      const Utility::WideString& first);
+void ReportSuggestion(Qorx::AnalysisExtension& extension, int defectId,
+                      const Utility::WideString& codeEdits, const char16_t* format,
+                      const Utility::WideString& first, const Utility::WideString& second);
 
 }  // namespace Qor::Ombrix

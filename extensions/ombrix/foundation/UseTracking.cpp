@@ -1,6 +1,7 @@
 // Attributing a use of an access path to the tracked parameter it reaches.
 #include <algorithm>
 
+#include "cfg/symbol/ConstFacts.h"
 #include "cfg/symbol/Symbol.h"
 #include "extensions/ombrix/foundation/FoundationProfileXtension.h"
 #include "qorx/LocationList.h"
@@ -22,6 +23,32 @@ bool SharesAnId(const std::set<std::uint64_t>& a, const std::set<std::uint64_t>&
         }
     }
     return false;
+}
+
+// Whether a write to `path`, a path that `param` reaches directly, writes the
+// object the parameter points to as a pointer to const would forbid: not
+// when the path goes on through a `mutable` member or through a pointer
+// stored in that object (constness does not pass a stored pointer).
+bool WritesPointee(const TrackedParam& param, Qorx::PathExpr path) {
+    for (Qorx::PathExpr step = path; step.IsValid() && step != param.derefPath;
+         step = step.GetParent()) {
+        if (step == param.path) {
+            return true;
+        }
+        const IR::Symbol* field = step.Field();
+        const Qorx::PathExpr parent = step.GetParent();
+        if (field != nullptr && IR::ConstFacts::Has(field, IR::ConstFacts::kMutable)) {
+            return false;
+        }
+        // A dereference below the pointee: through a pointer held in it.
+        // (Paths are interned, so a dereference step is the one its parent
+        // makes again.)
+        if (field == nullptr && parent.IsValid() && parent != param.path &&
+            parent.Deref(step.Type(), true) == step) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -55,7 +82,7 @@ bool FoundationProfileXtension::MarkUse(Qorx::PathState* state, Qorx::PathExpr p
     if (root != nullptr && root->GetKind() == IR::SymbolKind::Parameter) {
         for (TrackedParam& param : trackedParams) {
             if (path == param.derefPath || param.path.IsPrefixOf(path)) {
-                param.uses |= kind;
+                param.uses |= WritesPointee(param, path) ? kind : kind & ~Write;
                 return true;
             }
         }

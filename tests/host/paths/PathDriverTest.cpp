@@ -259,8 +259,9 @@ TEST_F(PathDriverTest, BudgetStopsTheWalkOnceTheExtensionHeardIt) {
     PathBudget budget;
     budget.maxNodes = 2;
     EXPECT_EQ(Run(budget), PathRunResult::Stopped);
-    EXPECT_THAT(extension.log, ElementsAre("Analyze", "BeginPaths", "BeginPath", "Stopped"));
-    EXPECT_THAT(site.calls, ElementsAre("End"));
+    EXPECT_THAT(extension.log,
+                ElementsAre("Analyze", "BeginPaths", "BeginPath", "Stopped", "Complete"));
+    EXPECT_THAT(site.calls, ElementsAre("End", "Begin", "End")) << "reopened for the verdicts";
     EXPECT_THAT(extension.uses, ElementsAre("p", "*p")) << "the first statement only";
 }
 
@@ -271,8 +272,8 @@ TEST_F(PathDriverTest, HostEndsTheFunctionOfAnExtensionThatNeverAsks) {
     PathBudget budget;
     budget.maxNodes = 1;
     EXPECT_EQ(Run(budget), PathRunResult::Stopped);
-    EXPECT_THAT(extension.log, ElementsAre("Analyze", "BeginPaths", "BeginPath"));
-    EXPECT_THAT(site.calls, ElementsAre("End"));
+    EXPECT_THAT(extension.log, ElementsAre("Analyze", "BeginPaths", "BeginPath", "Complete"));
+    EXPECT_THAT(site.calls, ElementsAre("End", "Begin", "End"));
 }
 
 TEST_F(PathDriverTest, DeepExpressionChain) {

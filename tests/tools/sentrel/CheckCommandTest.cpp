@@ -68,10 +68,14 @@ FindingCounts ExpectedFindings(const std::vector<std::string>& files) {
     return expected;
 }
 
+// The corpus files of the default profiles ("const_*.cpp" are the const
+// checker's alone; FixCommandTest runs them).
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(kSource / "tests/corpus")) {
-        if (entry.path().extension() == ".cpp" && entry.path().filename() != "CorpusTest.cpp") {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".cpp" && name != "CorpusTest.cpp" &&
+            name.rfind("const_", 0) != 0) {
             files.push_back("tests/corpus/" + entry.path().filename().string());
         }
     }

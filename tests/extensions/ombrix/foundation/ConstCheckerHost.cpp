@@ -68,6 +68,15 @@ IR::Cfg& ConstFunction::Finish() {
     if (functionKind_ != 0) {
         builder_.SetFunctionKind(functionKind_);
     }
+    IR::SymbolManager* globals = builder_.Expressions().GetGlobalSymbolManager();
+    if (IR::Symbol* function = cfg.GetSymbol(); function != nullptr) {
+        if (virtualKind_ != IR::VirtualKind::None) {
+            globals->SetVirtualKind(function, virtualKind_, nullptr);
+        }
+        for (const std::string& annotation : functionAnnotations_) {
+            globals->AddAnnotation(function, IR::Annotation{annotation});
+        }
+    }
     return builder_.Finish();
 }
 
@@ -91,6 +100,7 @@ ConstCheckerHost::~ConstCheckerHost() {
 std::vector<Report> ConstCheckerHost::Run(IR::Cfg& cfg, const Host::PathBudget& budget) {
     site_.calls.clear();
     site_.reports.clear();
+    site_.edits.clear();
     lastResult_ = Host::RunPathAnalysis(*extension_, cfg, site_, nullptr, budget);
     return TakeReports();
 }
@@ -114,10 +124,10 @@ void ConstCheckerHost::RecordingSite::ReportFunctionDefect(int defectId,
                                                            const Qorx::WideStringView* message,
                                                            const Qorx::WideStringView* codeEdits) {
     EXPECT_NE(codeEdits, nullptr);
-    if (codeEdits != nullptr) {
-        EXPECT_EQ(codeEdits->data(), nullptr);
-        EXPECT_EQ(codeEdits->size(), 0u);
+    if (codeEdits != nullptr && codeEdits->empty()) {
+        EXPECT_EQ(codeEdits->data(), nullptr) << "an empty code-edit view is {null, 0}";
     }
+    edits.emplace_back(codeEdits != nullptr ? Utility::WideString(*codeEdits) : u"");
     EXPECT_NE(message, nullptr);
     reports.push_back(
         Report{nullptr, defectId, message != nullptr ? Utility::WideString(*message) : u""});

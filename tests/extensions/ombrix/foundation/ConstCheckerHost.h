@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cfg/symbol/SymbolKind.h"
 #include "host/PluginLibrary.h"
 #include "host/paths/PathDriver.h"
 #include "qorx/ExtensionSite.h"
@@ -38,6 +39,11 @@ public:
     // parameter is the formal "this" of type `thisType`.
     IR::Symbol* This(IR::Type* thisType);
     void SetFunctionKind(std::uint32_t kind) { functionKind_ = kind; }
+    // Given to the function's symbol at Finish (which makes the symbol).
+    void SetVirtualKind(IR::VirtualKind kind) { virtualKind_ = kind; }
+    void AddFunctionAnnotation(std::string_view annotation) {
+        functionAnnotations_.emplace_back(annotation);
+    }
     // Leaves the function without a type.
     void OmitType() { typed_ = false; }
 
@@ -56,6 +62,8 @@ private:
     bool method_ = false;
     bool typed_ = true;
     std::uint32_t functionKind_ = 0;
+    IR::VirtualKind virtualKind_ = IR::VirtualKind::None;
+    std::vector<std::string> functionAnnotations_;
 };
 
 // A function report of the const checker (no node).
@@ -83,6 +91,8 @@ public:
     const std::vector<std::string>& GetSiteCalls() const { return site_.calls; }
     // Reports made since the last Run or TakeReports.
     std::vector<Report> TakeReports() { return std::exchange(site_.reports, {}); }
+    // The code edits of the reports made so far, one text per report.
+    std::vector<Utility::WideString> TakeCodeEdits() { return std::exchange(site_.edits, {}); }
 
 private:
     class RecordingSite final : public Qorx::ExtensionSite {
@@ -96,6 +106,8 @@ private:
 
         std::vector<std::string> calls;
         std::vector<Report> reports;
+        // The code-edit text of each function report, in order.
+        std::vector<Utility::WideString> edits;
     };
 
     std::unique_ptr<Host::PluginLibrary> plugin_;

@@ -134,12 +134,21 @@ TEST_F(ConstVerdictsTest, OperatorsThatReadOrWrite) {
                                       b.Unary(Operator::TypeCast, b.Sym(p), b.PointerTo(b.Int()))));
                  return std::vector<Report>{};
              }},
-            {"x += *p reads and writes both operands",
+            {"x += *p only reads its right operand",
              [](ConstFunction& f) {
                  FunctionBuilder& b = f.Body();
                  IR::Symbol* p = IntPointer(f, "p");
                  IR::Symbol* x = b.Local("x", b.Int());
                  b.Statement(b.Binary(Operator::AssignPlus, b.Sym(x), Deref(b, b.Sym(p), b.Int()),
+                                      b.Int()));
+                 return std::vector{CouldBeConst(u"p")};
+             }},
+            {"*p += x reads and writes its left operand",
+             [](ConstFunction& f) {
+                 FunctionBuilder& b = f.Body();
+                 IR::Symbol* p = IntPointer(f, "p");
+                 IR::Symbol* x = b.Local("x", b.Int());
+                 b.Statement(b.Binary(Operator::AssignPlus, Deref(b, b.Sym(p), b.Int()), b.Sym(x),
                                       b.Int()));
                  return std::vector<Report>{};
              }},
@@ -207,13 +216,61 @@ TEST_F(ConstVerdictsTest, ArgumentsOfCalls) {
                  b.Call(f.Callee("g", {b.PointerTo(b.Int())}), {b.Sym(p)});
                  return std::vector{InNotConst(u"p", u"_In_")};
              }},
-            {"*p bound to a reference-to-const parameter",
+            {"*p bound to a reference-to-const parameter is only read",
              [](ConstFunction& f) {
                  FunctionBuilder& b = f.Body();
-                 IR::Symbol* p = IntPointer(f, "p");
+                 IR::Symbol* p = IntPointer(f, "p", {"_In_"});
                  IR::Type* reference = b.ReferenceTo(b.ConstOf(b.Int()));
                  b.Call(f.Callee("g", {reference}),
                         {b.Unary(Operator::ImplicitCast, Deref(b, b.Sym(p), b.Int()), reference)});
+                 return std::vector{InCouldBeConst(u"p", u"_In_")};
+             }},
+            {"*p bound to a reference-to-non-const parameter",
+             [](ConstFunction& f) {
+                 FunctionBuilder& b = f.Body();
+                 IR::Symbol* p = IntPointer(f, "p");
+                 IR::Type* reference = b.ReferenceTo(b.Int());
+                 b.Call(f.Callee("g", {reference}),
+                        {b.Unary(Operator::ImplicitCast, Deref(b, b.Sym(p), b.Int()), reference)});
+                 return std::vector<Report>{};
+             }},
+            {"p bound to a const reference to a non-const pointer",
+             [](ConstFunction& f) {
+                 FunctionBuilder& b = f.Body();
+                 IR::Symbol* p = IntPointer(f, "p");
+                 IR::Type* reference = b.ReferenceTo(b.ConstOf(b.PointerTo(b.Int())));
+                 b.Call(f.Callee("g", {reference}),
+                        {b.Unary(Operator::ImplicitCast, b.Sym(p), reference)});
+                 return std::vector<Report>{};
+             }},
+            {"p passed through a function pointer variable taking pointer to non-const",
+             [](ConstFunction& f) {
+                 FunctionBuilder& b = f.Body();
+                 IR::Symbol* p = IntPointer(f, "p");
+                 IR::Symbol* fp = b.Local("fp", f.FunctionPointer({b.PointerTo(b.Int())}));
+                 IR::CfgNode* call = b.Call(nullptr, {b.Sym(p)});
+                 call->functionExpression_ = b.Sym(fp);
+                 return std::vector<Report>{};
+             }},
+            {"p passed through a function pointer variable taking pointer to const",
+             [](ConstFunction& f) {
+                 FunctionBuilder& b = f.Body();
+                 IR::Symbol* p = IntPointer(f, "p");
+                 IR::Symbol* fp =
+                     b.Local("fp", f.FunctionPointer({b.PointerTo(b.ConstOf(b.Int()))}));
+                 IR::CfgNode* call = b.Call(nullptr, {b.Sym(p)});
+                 call->functionExpression_ = b.Sym(fp);
+                 return std::vector{CouldBeConst(u"p")};
+             }},
+            {"c ? p : q passed to a pointer-to-non-const parameter",
+             [](ConstFunction& f) {
+                 FunctionBuilder& b = f.Body();
+                 IR::Symbol* p = IntPointer(f, "p");
+                 IR::Symbol* q = b.Local("q", b.PointerTo(b.Int()));
+                 IR::Expression* choice = b.Expressions().SetType(
+                     b.Expressions().MakeQuestion(b.Const(1), b.Sym(p), b.Sym(q)),
+                     b.PointerTo(b.Int()));
+                 b.Call(f.Callee("g", {b.PointerTo(b.Int())}), {choice});
                  return std::vector<Report>{};
              }},
             {"p passed to a by-value parameter",

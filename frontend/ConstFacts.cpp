@@ -1,0 +1,280 @@
+// The const checker's facts from the source: overloads that a const version
+// would collide with, and the edits that insert `const`.
+#include "frontend/ConstFacts.h"
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "cfg/cfg/Location.h"
+#include "cfg/symbol/ConstFacts.h"
+#include "cfg/symbol/SymbolManager.h"
+#include "clang/AST/ASTContext.h"
+#include "clang/AST/DeclCXX.h"
+#include "clang/AST/DeclTemplate.h"
+#include "clang/AST/TypeLoc.h"
+#include "clang/Basic/SourceManager.h"
+#include "clang/Lex/Lexer.h"
+#include "frontend/IrContext.h"
+#include "frontend/Locations.h"
+#include "frontend/LoweringContext.h"
+
+namespace Qor::FrontEnd {
+namespace {
+
+void Note(IR::SymbolManager& manager, IR::Symbol* symbol, std::string_view fact) {
+    if (symbol != nullptr && !IR::ConstFacts::Has(symbol, fact)) {
+        manager.AddAnnotation(symbol, IR::Annotation{std::string(fact)});
+    }
+}
+
+// The edits of one change, one per declaration; `possible` false when some
+// declaration in the user's files cannot be edited.
+struct Edits {
+    std::set<std::tuple<std::string, std::uint64_t, std::uint64_t, std::string>> inserts;
+    bool possible = true;
+};
+
+void AddInsert(LoweringContext& tu, clang::SourceLocation at, const char* text, Edits& edits) {
+    const IR::Location* location = at.isValid() && !at.isMacroID() ? tu.locations.Map(at) : nullptr;
+    if (location == nullptr || location->line == 0 || location->column == 0) {
+        edits.possible = false;
+        return;
+    }
+    edits.inserts.emplace(std::string(location->fileName), location->line, location->column, text);
+}
+
+void Record(IR::SymbolManager& manager, IR::Symbol* symbol, const Edits& edits) {
+    if (!edits.possible || edits.inserts.empty()) {
+        Note(manager, symbol, IR::ConstFacts::kNoConstEdit);
+        return;
+    }
+    for (const auto& [file, line, column, text] : edits.inserts) {
+        Note(manager, symbol,
+             std::string(IR::ConstFacts::kConstEditPrefix) + file + "\t" + std::to_string(line) +
+                 "\t" + std::to_string(column) + "\t" + text);
+    }
+}
+
+// The declarations whose text changes: those of the pattern an instantiation
+// was made from, in the user's files.
+std::vector<const clang::FunctionDecl*> EditedDeclarations(LoweringContext& tu,
+                                                           const clang::FunctionDecl* function) {
+    const clang::FunctionDecl* source = function->getTemplateInstantiationPattern();
+    if (source == nullptr) {
+        source = function;
+    }
+    std::vector<const clang::FunctionDecl*> declarations;
+    for (const clang::FunctionDecl* declaration : source->redecls()) {
+        if (!tu.locations.IsInSystemHeader(declaration->getLocation())) {
+            declarations.push_back(declaration);
+        }
+    }
+    return declarations;
+}
+
+// " const" after the closing parenthesis of each declaration's parameters.
+Edits MethodEdits(LoweringContext& tu,
+                  const std::vector<const clang::FunctionDecl*>& declarations) {
+    Edits edits;
+    const clang::SourceManager& sources = tu.ast.getSourceManager();
+    for (const clang::FunctionDecl* declaration : declarations) {
+        const clang::FunctionTypeLoc type = declaration->getFunctionTypeLoc();
+        if (!type || declaration->isImplicit()) {
+            edits.possible = false;
+            continue;
+        }
+        const clang::SourceLocation paren = type.getRParenLoc();
+        if (paren.isInvalid() || paren.isMacroID()) {
+            edits.possible = false;
+            continue;
+        }
+        AddInsert(tu, clang::Lexer::getLocForEndOfToken(paren, 0, sources, tu.ast.getLangOpts()),
+                  " const", edits);
+    }
+    return edits;
+}
+
+// The type a parameter points to, as written: `T` of `T* p` or `T p[]`.
+clang::TypeLoc WrittenPointee(const clang::ParmVarDecl* parameter) {
+    const clang::TypeSourceInfo* info = parameter->getTypeSourceInfo();
+    if (info == nullptr) {
+        return {};
+    }
+    clang::TypeLoc type = info->getTypeLoc();
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        if (auto qualified = type.getAs<clang::QualifiedTypeLoc>()) {
+            type = qualified.getUnqualifiedLoc();
+            stripped = true;
+        } else if (auto attributed = type.getAs<clang::AttributedTypeLoc>()) {
+            type = attributed.getModifiedLoc();
+            stripped = true;
+        } else if (auto paren = type.getAs<clang::ParenTypeLoc>()) {
+            type = paren.getInnerLoc();
+            stripped = true;
+        }
+    }
+    if (auto pointer = type.getAs<clang::PointerTypeLoc>()) {
+        return pointer.getPointeeLoc();
+    }
+    if (auto array = type.getAs<clang::ArrayTypeLoc>()) {
+        return array.getElementLoc();
+    }
+    return {};
+}
+
+// "const " before the pointee type of parameter `index` in each declaration.
+Edits ParameterEdits(LoweringContext& tu,
+                     const std::vector<const clang::FunctionDecl*>& declarations, unsigned index) {
+    Edits edits;
+    for (const clang::FunctionDecl* declaration : declarations) {
+        if (index >= declaration->getNumParams()) {
+            edits.possible = false;
+            continue;
+        }
+        const clang::TypeLoc pointee = WrittenPointee(declaration->getParamDecl(index));
+        if (!pointee) {
+            edits.possible = false;
+            continue;
+        }
+        AddInsert(tu, pointee.getBeginLoc(), "const ", edits);
+    }
+    return edits;
+}
+
+bool SameParameters(clang::ASTContext& ast, const clang::FunctionDecl* a,
+                    const clang::FunctionDecl* b, int except) {
+    if (a->getNumParams() != b->getNumParams()) {
+        return false;
+    }
+    for (unsigned i = 0; i < a->getNumParams(); ++i) {
+        if (static_cast<int>(i) != except &&
+            !ast.hasSameType(a->getParamDecl(i)->getType(), b->getParamDecl(i)->getType())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The other functions of `function`'s name in its scope (templates aside).
+std::vector<const clang::FunctionDecl*> Overloads(const clang::FunctionDecl* function) {
+    std::vector<const clang::FunctionDecl*> overloads;
+    const clang::DeclContext* scope = function->getDeclContext()->getRedeclContext();
+    for (const clang::NamedDecl* found : scope->lookup(function->getDeclName())) {
+        const auto* other = llvm::dyn_cast<clang::FunctionDecl>(found);
+        if (other != nullptr && other->getCanonicalDecl() != function->getCanonicalDecl()) {
+            overloads.push_back(other);
+        }
+    }
+    return overloads;
+}
+
+bool HasConstOverload(clang::ASTContext& ast, const clang::CXXMethodDecl* method,
+                      const std::vector<const clang::FunctionDecl*>& overloads) {
+    for (const clang::FunctionDecl* overload : overloads) {
+        const auto* other = llvm::dyn_cast<clang::CXXMethodDecl>(overload);
+        if (other != nullptr && other->isConst() &&
+            other->getRefQualifier() == method->getRefQualifier() &&
+            SameParameters(ast, method, other, -1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+clang::QualType PointeeOf(clang::QualType type) {
+    if (type->isPointerType() || type->isArrayType()) {
+        return type->isPointerType() ? type->getPointeeType()
+                                     : clang::QualType(type->getPointeeOrArrayElementType(), 0);
+    }
+    return {};
+}
+
+// An overload that differs only in the constness of what parameter `index`
+// points to.
+bool HasParameterConstOverload(clang::ASTContext& ast, const clang::FunctionDecl* function,
+                               unsigned index,
+                               const std::vector<const clang::FunctionDecl*>& overloads) {
+    const clang::QualType pointee = PointeeOf(function->getParamDecl(index)->getType());
+    if (pointee.isNull()) {
+        return false;
+    }
+    const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(function);
+    for (const clang::FunctionDecl* overload : overloads) {
+        const auto* other = llvm::dyn_cast<clang::CXXMethodDecl>(overload);
+        if ((method != nullptr) != (other != nullptr) ||
+            (method != nullptr && (method->isConst() != other->isConst() ||
+                                   method->getRefQualifier() != other->getRefQualifier())) ||
+            !SameParameters(ast, function, overload, static_cast<int>(index))) {
+            continue;
+        }
+        const clang::QualType otherPointee = PointeeOf(overload->getParamDecl(index)->getType());
+        if (!otherPointee.isNull() && ast.hasSameUnqualifiedType(pointee, otherPointee)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A member function template with explicit specialisations, or one of them:
+// const could only be added to all of them together.
+bool InSpecialisationSet(const clang::FunctionDecl* function) {
+    if (function->getTemplateSpecializationKind() == clang::TSK_ExplicitSpecialization) {
+        return true;
+    }
+    const clang::FunctionTemplateDecl* primary = function->getPrimaryTemplate();
+    if (primary == nullptr) {
+        return false;
+    }
+    for (const clang::FunctionDecl* specialisation : primary->specializations()) {
+        if (specialisation->getTemplateSpecializationKind() == clang::TSK_ExplicitSpecialization) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
+                      IR::Symbol* functionSymbol, const std::vector<IR::Symbol*>& parameters) {
+    IR::SymbolManager& globals = tu.ir.GlobalSymbols();
+    IR::SymbolManager& locals = tu.ir.LocalSymbols();
+    const std::vector<const clang::FunctionDecl*> declarations = EditedDeclarations(tu, function);
+    const std::vector<const clang::FunctionDecl*> overloads = Overloads(function);
+    const bool specialised = InSpecialisationSet(function);
+
+    const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(function);
+    if (method != nullptr && method->isInstance() && !method->isConst()) {
+        if (HasConstOverload(tu.ast, method, overloads)) {
+            Note(globals, functionSymbol, IR::ConstFacts::kConstOverload);
+        }
+        if (specialised || method->getParent()->isLambda()) {
+            Note(globals, functionSymbol, IR::ConstFacts::kNoConstEdit);
+        } else {
+            Record(globals, functionSymbol, MethodEdits(tu, declarations));
+        }
+        if (ChangesOwnedState(function)) {
+            Note(globals, functionSymbol, IR::ConstFacts::kChangesOwnedState);
+        }
+    }
+    for (unsigned i = 0; i < function->getNumParams() && i < parameters.size(); ++i) {
+        const clang::QualType pointee = PointeeOf(function->getParamDecl(i)->getType());
+        // Only parameters the checker tracks: pointers to non-const objects.
+        if (pointee.isNull() || pointee.isConstQualified() || pointee->isPointerType() ||
+            pointee->isVoidType() || pointee->isFunctionType()) {
+            continue;
+        }
+        if (HasParameterConstOverload(tu.ast, function, i, overloads)) {
+            Note(locals, parameters[i], IR::ConstFacts::kConstOverload);
+        }
+        if (specialised) {
+            Note(locals, parameters[i], IR::ConstFacts::kNoConstEdit);
+        } else {
+            Record(locals, parameters[i], ParameterEdits(tu, declarations, i));
+        }
+    }
+}
+
+}  // namespace Qor::FrontEnd

@@ -1,0 +1,31 @@
+// settings: ConstLogical=false
+// The const profile with logical constness off: every member function that
+// would compile as const is suggested, whatever it does through pointer
+// members.
+#include <memory>
+
+namespace logical {
+
+class Impl {
+public:
+    void Set(int value) { value_ = value; }
+
+private:
+    int value_ = 0;
+};
+
+class Facade {
+public:
+    void Set(int value) { impl_->Set(value); }  // expect: 26404
+    void SetRaw(int value) { raw_->Set(value); }  // expect: 26404
+    void Write(int value) { *slot_ = value; }  // expect: 26404
+    int* Slot() { return slot_; }  // expect: 26404
+    void Reset() { slot_ = nullptr; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+    Impl* raw_ = nullptr;
+    int* slot_ = nullptr;
+};
+
+}  // namespace logical

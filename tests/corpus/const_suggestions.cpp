@@ -1,0 +1,210 @@
+// The const profile: a suggestion is made only where adding `const` compiles
+// and keeps the function's meaning. Each reported form stands beside the
+// clean form that differs in the one thing that forbids `const`.
+#include <memory>
+
+#define _In_ __attribute__((annotate("_In_")))
+
+namespace escapes {
+
+struct Node {
+    int value;
+    Node* next;
+};
+struct Box {
+    int* p;
+};
+
+int ReadsOnly(int* p) { return *p; }  // expect: 26400
+int& BindsAReference(int* p) {
+    int& r = *p;
+    return r;
+}
+const int& BindsAConstReference(int* p) {  // expect: 26400
+    const int& r = *p;
+    return r;
+}
+int& ReturnsAReference(int* p) { return *p; }
+const int& ReturnsAConstReference(int* p) { return *p; }  // expect: 26400
+int* Chooses(bool c, int* a, int* b) { return c ? a : b; }
+const int* ChoosesConst(bool c, int* a, int* b) { return c ? a : b; }  // expect: 26400 26400
+int* Advances(int* p, int n) { return p + n; }
+const int* AdvancesConst(int* p, int n) { return p + n; }  // expect: 26400
+int* MemberAddress(Node* n) { return &n->value; }
+int MemberValue(Node* n) { return n->value; }  // expect: 26400
+Box Boxes(int* p) { return Box{p}; }
+int Unboxed(int* p) { return Box{nullptr}.p == p ? 1 : 0; }  // expect: 26400
+void CapturesByCopy(int* p) {
+    auto f = [p] { *p = 1; };
+    f();
+}
+void CapturesByReference(int* p) {
+    auto f = [&p] { *p = 1; };
+    f();
+}
+void CapturesAValue(int* p) {  // expect: 26400
+    auto f = [v = *p] { return v; };
+    f();
+}
+void CallsBack(void (*callback)(int*), int* p) { callback(p); }
+void CallsBackConst(void (*callback)(const int*), int* p) { callback(p); }  // expect: 26400
+
+class Storage {
+public:
+    template <class T>
+    T* As() {
+        return reinterpret_cast<T*>(&bytes_);
+    }
+    template <class T>
+    const T* View() {  // expect: 26404
+        return reinterpret_cast<const T*>(&bytes_);
+    }
+    Storage& Self() { return *this; }
+    const Storage& ConstSelf() { return *this; }  // expect: 26404
+    int& Bytes() { return bytes_; }
+    int BytesValue() { return bytes_; }  // expect: 26404
+
+private:
+    int bytes_ = 0;
+};
+
+int UseStorage(Storage& s) {
+    return *s.As<int>() + *s.View<int>();
+}
+
+}  // namespace escapes
+
+namespace overloads {
+
+class Table {
+public:
+    int* Begin() { return cells_; }
+    const int* Begin() const { return cells_; }
+    int Size() { return size_; }
+    int Size() const { return size_; }
+    int Count() { return size_; }  // expect: 26404
+
+private:
+    int cells_[4] = {};
+    int size_ = 0;
+};
+
+int Print(int* p) { return *p; }
+int Print(const int* p);
+int Show(int* p) { return *p; }  // expect: 26400
+
+}  // namespace overloads
+
+namespace virtuals {
+
+class Shape {
+public:
+    virtual ~Shape() = default;
+    virtual int Sides() { return sides_; }
+    int Corners() { return sides_; }  // expect: 26404
+    virtual int Area(int* scale) { return *scale; }
+    int Perimeter(int* scale) { return *scale * sides_; }  // expect: 26400 26404
+
+protected:
+    int sides_ = 0;
+};
+
+class Square : public Shape {
+public:
+    int Sides() override { return sides_; }
+    int Area(int* scale) override { return *scale * *scale; }
+};
+
+}  // namespace virtuals
+
+namespace reads {
+
+void Takes(const int& value);
+void TakesPointerByConstReference(int* const& pointer);
+
+void Adds(int* p, int& total) { total += *p; }  // expect: 26400
+void Increments(int* p) { *p += 1; }
+void PassesAConstReference(int* p) { Takes(*p); }  // expect: 26400
+void PassesAnInputOn(_In_ int* p) { Takes(*p); }  // expect: 26401
+void PassesThePointerByReference(int* p) { TakesPointerByConstReference(p); }
+
+}  // namespace reads
+
+namespace members {
+
+class Counter {
+public:
+    void Touch() { ++hits_; }  // expect: 26404
+    void Reset() { value_ = 0; }
+    bool HasNext() {  // expect: 26404
+        Counter* next = next_;
+        return next != nullptr;
+    }
+    int NextValue() { return next_->value_; }  // expect: 26404
+
+private:
+    mutable int hits_ = 0;
+    int value_ = 0;
+    Counter* next_ = nullptr;
+};
+
+}  // namespace members
+
+namespace logical {
+
+class Impl {
+public:
+    void Set(int value) { value_ = value; }
+    int Get() const { return value_; }
+
+private:
+    int value_ = 0;
+};
+
+// Constness is shallow: each of these would compile as const, but changes
+// state the object owns through a pointer member.
+class Facade {
+public:
+    void Set(int value) { impl_->Set(value); }
+    void SetRaw(int value) { raw_->Set(value); }
+    void Write(int value) { *slot_ = value; }
+    int* Slot() { return slot_; }
+    int Get() { return impl_->Get(); }  // expect: 26404
+    int GetRaw() { return raw_->Get(); }  // expect: 26404
+    const int* ConstSlot() { return slot_; }  // expect: 26404
+
+private:
+    std::unique_ptr<Impl> impl_;
+    Impl* raw_ = nullptr;
+    int* slot_ = nullptr;
+};
+
+}  // namespace logical
+
+namespace specialisations {
+
+class Converter {
+public:
+    template <class T>
+    T Get() {
+        return static_cast<T>(value_);
+    }
+    template <class T>
+    T Peek() {  // expect: 26404
+        return static_cast<T>(value_);
+    }
+
+private:
+    int value_ = 0;
+};
+
+template <>
+inline long Converter::Get<long>() {
+    return value_;
+}
+
+long UseConverter(Converter& c) {
+    return c.Get<int>() + c.Get<long>() + c.Peek<int>();
+}
+
+}  // namespace specialisations
