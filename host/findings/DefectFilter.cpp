@@ -43,7 +43,8 @@ void FilterDefects(const std::vector<CollectedDefect>& defects, const DefectFilt
         }
         findings.push_back(Finding{std::string(location->fileName), location->line,
                                    location->column, defect.id,
-                                   Utility::Utf16ToUtf8(defect.message)});
+                                   Utility::Utf16ToUtf8(defect.message),
+                                   Utility::Utf16ToUtf8(defect.codeEdits)});
     }
 }
 

@@ -16,6 +16,8 @@ struct Finding {
     std::uint64_t column = 0;
     int id = 0;
     std::string message;
+    // The edits that fix it, as the checker gave them (UTF-8; empty: none).
+    std::string codeEdits = {};
 
     // The report order: file, line, column, id, then message.
     friend auto operator<=>(const Finding&, const Finding&) = default;

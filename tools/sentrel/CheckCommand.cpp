@@ -14,11 +14,13 @@
 #include "host/findings/Fingerprint.h"
 #include "host/findings/RuleSelection.h"
 #include "host/findings/SourceFiles.h"
+#include "host/paths/ConstSettings.h"
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Regex.h"
 #include "tools/sentrel/Baseline.h"
 #include "tools/sentrel/CheckOptions.h"
 #include "tools/sentrel/CompileCommandAdjustments.h"
+#include "tools/sentrel/FixApplier.h"
 #include "tools/sentrel/FrontEndSettings.h"
 #include "tools/sentrel/IrCache.h"
 #include "tools/sentrel/IrCacheSize.h"
@@ -74,6 +76,7 @@ std::function<bool(std::string_view)> ReportedFiles(const std::string& mainFile,
 // Applies the --setting texts through the configuration's switch processing.
 bool ApplySettings(const std::vector<std::string>& settings, std::ostream& err) {
     Configuration::EnsureBuiltinSettings();
+    Host::EnsureConstSettings();
     for (const std::string& text : settings) {
         std::vector<std::string> notices;
         Configuration::ScopedDiagnosticSink sink(
@@ -348,6 +351,16 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         return kExitUsage;
     }
 
+    if (options.fix) {
+        const FixOutcome fixed = ApplyFixes(findings);
+        for (const std::string& skipped : fixed.skipped) {
+            err << kName << "fix not applied: " << skipped << "\n";
+        }
+        if (!options.quiet) {
+            err << kName << "applied " << fixed.applied << " fixes in " << fixed.files
+                << " files\n";
+        }
+    }
     if (options.stats) {
         err << stats.ToText();
     }

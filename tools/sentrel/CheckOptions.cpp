@@ -53,6 +53,8 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"ir-cache-size", "", true, false,
          "after a run, remove least recently used cache entries past SIZE (default 2G)", "SIZE"},
         {"plugin", "", true, false, "checker plug-in (default: ../lib/libombrix.so)", "PATH"},
+        {"fix", "", false, false,
+         "apply the edits findings carry (const suggestions) to the source files", ""},
         {"quiet", "q", false, false, "no progress line or summary", ""},
         {"help", "h", false, false, "show this help", ""},
     };
@@ -114,6 +116,7 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
     options.settings = line.Values("setting");
     options.stats = line.Has("stats");
     options.quiet = line.Has("quiet");
+    options.fix = line.Has("fix");
     options.baseline = line.Value("baseline").value_or("");
     options.sarifRoot = Absolute(line.Value("sarif-root").value_or(CurrentDirectory()));
     options.irCache = line.Value("ir-cache").value_or("");

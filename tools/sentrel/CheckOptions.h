@@ -29,6 +29,7 @@ struct CheckOptions {
     std::vector<std::string> settings;  // --setting texts, in order
     bool stats = false;
     bool quiet = false;
+    bool fix = false;                          // --fix: apply the findings' edits
     std::string baseline;                      // --baseline=FILE.sarif
     std::string sarifRoot;                     // absolute; default the current directory
     std::string irCache;                       // --ir-cache=DIR; empty: off (settings may name one)

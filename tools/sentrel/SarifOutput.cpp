@@ -9,6 +9,7 @@
 #include "llvm/Support/raw_ostream.h"
 #include "tools/sentrel/ReportPaths.h"
 #include "tools/sentrel/RulePages.h"
+#include "tools/sentrel/SarifFixes.h"
 
 namespace Qor::Sentrel {
 namespace {
@@ -144,6 +145,7 @@ void WriteSarif(std::ostream& stream, const SarifRun& run) {
                                     json.attribute(Host::kFingerprintKey, run.fingerprints[i]);
                                 });
                             }
+                            WriteSarifFixes(json, finding, run.sourceRoot);
                         });
                     }
                 });
