@@ -57,7 +57,7 @@ std::optional<std::span<const std::uint8_t>> C_ExtraDataStorageManager::Find(
         auto at = std::lower_bound(g.entries.begin(), g.entries.end(), id,
                                    [](const Entry& e, std::uint64_t key) { return e.id < key; });
         if (at != g.entries.end() && at->id == id) {
-            return std::span<const std::uint8_t>(at->bytes);
+            return std::span<const std::uint8_t>(bytes_).subspan(at->offset, at->size);
         }
         return std::nullopt;
     }
@@ -84,6 +84,7 @@ void C_ExtraDataStorageManager::WriteSection(Utility::BinaryWriter& writer) {
 
 void C_ExtraDataStorageManager::ReadSection(Utility::BinaryReader& reader) {
     reader.ExpectTag(kName);
+    std::string text;
     std::uint64_t groupCount = reader.ReadVarint();
     reader.CheckCount(groupCount, 2);  // a name and a count at least
     for (std::uint64_t g = 0; g < groupCount; ++g) {
@@ -102,9 +103,11 @@ void C_ExtraDataStorageManager::ReadSection(Utility::BinaryReader& reader) {
             if (!group.entries.empty() && entry.id <= group.entries.back().id) {
                 BadData();
             }
-            std::string bytes = reader.ReadText();
-            entry.bytes.assign(bytes.begin(), bytes.end());
-            group.entries.push_back(std::move(entry));
+            reader.ReadText(text);
+            entry.offset = bytes_.size();
+            entry.size = text.size();
+            bytes_.insert(bytes_.end(), text.begin(), text.end());
+            group.entries.push_back(entry);
         }
         groups_.push_back(std::move(group));
     }

@@ -71,15 +71,22 @@ public:
     bool RequestDeferred() override { return false; }
     void WriteSection(Utility::BinaryWriter& writer) override;
     void EndWrite() override {}
-    void BeginRead() override { groups_.clear(); }
+    void BeginRead() override {
+        groups_.clear();
+        bytes_.clear();
+    }
     void ReadSection(Utility::BinaryReader& reader) override;
     void CompleteRead() override {}
-    void EndRead() override { groups_.clear(); }
+    void EndRead() override {
+        groups_.clear();
+        bytes_.clear();
+    }
 
 private:
     struct Entry {
         std::uint64_t id;
-        std::vector<std::uint8_t> bytes;
+        std::size_t offset;  // into bytes_
+        std::size_t size;
     };
     struct Group {
         std::string name;
@@ -87,7 +94,8 @@ private:
     };
 
     std::vector<ExtraDataSource*> sources_;
-    std::vector<Group> groups_;  // as read
+    std::vector<Group> groups_;        // as read
+    std::vector<std::uint8_t> bytes_;  // every entry's bytes, one after another
 };
 
 }  // namespace Qor::IO
