@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +148,46 @@ TEST(UnitRoundTripTest, AClassBodyListIsReadOnlyWhenStoredAsKnown) {
             EXPECT_EQ(readS->GetFields().size(), fieldsKnown ? 1u : 0u);
         }
     }
+}
+
+TEST(UnitRoundTripTest, AUnitWithoutExtraDataReadsWithDefaults) {
+    auto manager = Utility::RefPtr<IR::CfgManager>::Adopt(IR::CreateCfgManager());
+    IR::ExpressionManager* em = manager->GetExpressionManager();
+    IR::TypeManager* tm = manager->GetTypeManager();
+    auto cfg = Utility::RefPtr<IR::Cfg>::Adopt(manager->CreateCfg("f"));
+    IR::Expression* narrow =
+        em->MakeUnary(IR::Operator::StaticCast, em->MakeIntegerConstant(1, tm->GetInt()),
+                      tm->GetInt(), IR::CastKind::Narrow);
+    IR::CfgNode* node = manager->AddExpression(cfg.get(), narrow);
+    cfg->SetSuccessor(cfg->GetEntry(), 0, node);
+    cfg->SetSuccessor(node, 0, cfg->GetExit());
+    std::vector<IR::Cfg*> graphs{cfg.get()};
+    std::vector<std::uint8_t> bytes = WriteUnitToMemory(manager.get(), graphs);
+
+    // As a writer without the manager writes it: not named in the header (its
+    // name and version 1), no section (one group "expression", one entry: the
+    // cast, id 2, kind 3).
+    auto cut = [&bytes](std::string_view text, std::initializer_list<std::uint8_t> tail) {
+        std::vector<std::uint8_t> part(text.begin(), text.end());
+        part.insert(part.end(), tail);
+        auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+        ASSERT_NE(at, bytes.end()) << text;
+        bytes.erase(at, at + static_cast<std::ptrdiff_t>(part.size()));
+    };
+    cut("\x09"
+        "extradata",
+        {1});
+    cut("extradata", {1, 10, 'e', 'x', 'p', 'r', 'e', 's', 's', 'i', 'o', 'n', 1, 2, 1, 3});
+    const std::string tag = "SentrelUnit";
+    ASSERT_EQ(bytes[tag.size() + 1], 9u);  // the number of managers
+    bytes[tag.size() + 1] = 8;
+
+    LoadedUnit read = ReadUnitFromMemory(bytes.data(), bytes.size());
+    ASSERT_EQ(read.graphs.size(), 1u);
+    const IR::Expression* cast = read.graphs[0]->GetNode(3)->GetExpression();
+    EXPECT_EQ(cast->GetKind(), IR::Operator::StaticCast);
+    EXPECT_EQ(cast->GetCastKind(), IR::CastKind::None);
+    EXPECT_EQ(cast->GetChild(0)->GetIntegerValue(), 1);
 }
 
 TEST(UnitRoundTripTest, AnEmptyUnitHoldsNoGraphs) {
