@@ -1,7 +1,6 @@
 #include "tools/sentrel/DirectKey.h"
 
 #include <fstream>
-#include <iterator>
 
 namespace Qor::Sentrel {
 
@@ -11,6 +10,24 @@ void AddField(std::string& text, std::string_view field) {
     text += std::to_string(field.size());
     text += ':';
     text += field;
+}
+
+// The whole file in one read; nullopt when it cannot be read.
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size) || in.peek() != std::char_traits<char>::eof()) {
+        return std::nullopt;  // shorter or longer than it was a moment ago
+    }
+    return bytes;
 }
 
 bool IsKey(std::string_view text) {
@@ -59,13 +76,8 @@ std::optional<std::string> CheckManifest(std::span<const std::uint8_t> manifest)
         if (line.size() < 42 || line[40] != ' ' || !IsKey(line.substr(0, 40))) {
             return std::nullopt;
         }
-        std::ifstream in(std::string(line.substr(41)), std::ios::binary);
-        if (!in) {
-            return std::nullopt;
-        }
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        if (in.bad() || ContentHash(bytes) != line.substr(0, 40)) {
+        std::optional<std::string> bytes = ReadFile(std::string(line.substr(41)));
+        if (!bytes || ContentHash(*bytes) != line.substr(0, 40)) {
             return std::nullopt;
         }
     }
