@@ -157,12 +157,19 @@ bool SameParameters(clang::ASTContext& ast, const clang::FunctionDecl* a,
     return true;
 }
 
-// The other functions of `function`'s name in its scope (templates aside).
+// The other functions and function templates of `function`'s name in its
+// scope (for a template's instance, the template itself is not another).
 std::vector<const clang::FunctionDecl*> Overloads(const clang::FunctionDecl* function) {
     std::vector<const clang::FunctionDecl*> overloads;
     const clang::DeclContext* scope = function->getDeclContext()->getRedeclContext();
+    const clang::FunctionTemplateDecl* own = function->getPrimaryTemplate();
     for (const clang::NamedDecl* found : scope->lookup(function->getDeclName())) {
         const auto* other = llvm::dyn_cast<clang::FunctionDecl>(found);
+        if (const auto* generic = llvm::dyn_cast<clang::FunctionTemplateDecl>(found)) {
+            other = generic->getCanonicalDecl() != (own ? own->getCanonicalDecl() : nullptr)
+                        ? generic->getTemplatedDecl()
+                        : nullptr;
+        }
         if (other != nullptr && other->getCanonicalDecl() != function->getCanonicalDecl()) {
             overloads.push_back(other);
         }
@@ -170,13 +177,30 @@ std::vector<const clang::FunctionDecl*> Overloads(const clang::FunctionDecl* fun
     return overloads;
 }
 
+// Whether some call could take either function: their numbers of arguments
+// (defaults and `...` counted) overlap.
+bool AritiesOverlap(const clang::FunctionDecl* a, const clang::FunctionDecl* b) {
+    auto most = [](const clang::FunctionDecl* f) {
+        return f->isVariadic() ? ~0U : f->getNumParams();
+    };
+    return a->getMinRequiredArguments() <= most(b) && b->getMinRequiredArguments() <= most(a);
+}
+
+// A const member function of the same parameters exists (const would
+// redeclare it), or an overload that is not const and could take the same
+// calls (const would make those calls ambiguous).
 bool HasConstOverload(clang::ASTContext& ast, const clang::CXXMethodDecl* method,
                       const std::vector<const clang::FunctionDecl*>& overloads) {
     for (const clang::FunctionDecl* overload : overloads) {
         const auto* other = llvm::dyn_cast<clang::CXXMethodDecl>(overload);
-        if (other != nullptr && other->isConst() &&
-            other->getRefQualifier() == method->getRefQualifier() &&
+        if (other == nullptr) {
+            continue;
+        }
+        if (other->isConst() && other->getRefQualifier() == method->getRefQualifier() &&
             SameParameters(ast, method, other, -1)) {
+            return true;
+        }
+        if (!other->isConst() && AritiesOverlap(method, other)) {
             return true;
         }
     }
@@ -191,26 +215,14 @@ clang::QualType PointeeOf(clang::QualType type) {
     return {};
 }
 
-// An overload that differs only in the constness of what parameter `index`
-// points to.
-bool HasParameterConstOverload(clang::ASTContext& ast, const clang::FunctionDecl* function,
-                               unsigned index,
-                               const std::vector<const clang::FunctionDecl*>& overloads) {
-    const clang::QualType pointee = PointeeOf(function->getParamDecl(index)->getType());
-    if (pointee.isNull()) {
-        return false;
-    }
-    const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(function);
+// An overload (a function or a function template) that could take the same
+// calls: one that differs only in this parameter's constness would be
+// redeclared, and for any other a pointer to const ranks below the pointer it
+// was, which may leave a call ambiguous.
+bool HasParameterOverload(const clang::FunctionDecl* function,
+                          const std::vector<const clang::FunctionDecl*>& overloads) {
     for (const clang::FunctionDecl* overload : overloads) {
-        const auto* other = llvm::dyn_cast<clang::CXXMethodDecl>(overload);
-        if ((method != nullptr) != (other != nullptr) ||
-            (method != nullptr && (method->isConst() != other->isConst() ||
-                                   method->getRefQualifier() != other->getRefQualifier())) ||
-            !SameParameters(ast, function, overload, static_cast<int>(index))) {
-            continue;
-        }
-        const clang::QualType otherPointee = PointeeOf(overload->getParamDecl(index)->getType());
-        if (!otherPointee.isNull() && ast.hasSameUnqualifiedType(pointee, otherPointee)) {
+        if (AritiesOverlap(function, overload)) {
             return true;
         }
     }
@@ -266,7 +278,7 @@ void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
             pointee->isVoidType() || pointee->isFunctionType()) {
             continue;
         }
-        if (HasParameterConstOverload(tu.ast, function, i, overloads)) {
+        if (HasParameterOverload(function, overloads)) {
             Note(locals, parameters[i], IR::ConstFacts::kConstOverload);
         }
         if (specialised) {

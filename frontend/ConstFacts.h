@@ -20,12 +20,12 @@ struct LoweringContext;
 // const checker needs from the source:
 //
 // - the function (a non-const member function): whether a const overload with
-//   the same parameters exists; the edits that make it const (" const" after
+//   the same parameters, or another non-const overload that could take the
+//   same calls, exists; the edits that make it const (" const" after
 //   the parameter list of each declaration in the user's files), or that no
 //   such edit can be made; whether it changes state it owns through a pointer
 //   or smart-pointer member (ChangesOwnedState);
-// - each pointer parameter: whether an overload differs only in the constness
-//   of its pointee; the edits that make its pointee const ("const " before the
+// - each pointer parameter: whether an overload could take the same calls; the edits that make its pointee const ("const " before the
 //   pointee type in each declaration), or that none can be made.
 //
 // `parameters` holds the symbols of `function`'s declared parameters in order.

@@ -13,8 +13,9 @@ namespace Qor::IR {
 namespace ConstFacts {
 
 // On a function: a const-qualified overload with the same parameters exists,
-// so the function cannot become const. On a parameter: an overload differs
-// from the function only in the constness of what this parameter points to.
+// or an overload that is not const could take the same calls, so the function
+// cannot become const (a redeclaration, or ambiguous calls). On a parameter:
+// an overload could take the same calls, so its constness cannot change.
 inline constexpr std::string_view kConstOverload = "sentrel.const-overload";
 // On a function or a parameter: `const` cannot be inserted in every
 // declaration (spelled in a macro, through a type alias, or one declaration

@@ -93,6 +93,30 @@ int Print(int* p) { return *p; }
 int Print(const int* p);
 int Show(int* p) { return *p; }  // expect: 26400
 
+// Const would leave calls on non-const objects ambiguous between the two.
+class Tree {
+public:
+    bool Remove(int& key) { return key == size_; }
+    template <class Key>
+    bool Remove(const Key& key) {
+        size_ = key;
+        return true;
+    }
+    bool Contains(int& key) { return key == size_; }  // expect: 26404
+
+private:
+    int size_ = 0;
+};
+
+bool Prune(Tree& tree, int key) {
+    return tree.Remove(key) && tree.Remove(1L);
+}
+
+// A pointer to const would rank below the other overload's parameter.
+int Pick(int* p, long) { return *p; }
+int Pick(const int* p, int);
+int Single(int* p, long) { return *p; }  // expect: 26400
+
 }  // namespace overloads
 
 namespace virtuals {
