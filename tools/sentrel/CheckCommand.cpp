@@ -31,6 +31,7 @@
 #include "tools/sentrel/SarifOutput.h"
 #include "tools/sentrel/Subcommands.h"
 #include "tools/sentrel/TextOutput.h"
+#include "tools/sentrel/UnitChoices.h"
 #include "tools/sentrel/UnitLanguage.h"
 #include "utility/ValueError.h"
 
@@ -156,11 +157,10 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     for (const std::string& notice : options.notices) {
         err << kName << notice << "\n";
     }
-    if (!ApplySettings(options.settings, err)) {
+    if (!ApplyConfigSettings(options, err) || !ApplySettings(options.settings, err)) {
         return kExitUsage;
     }
     FrontEnd::FrontEndOptions frontEnd;
-    frontEnd.includeSystemFunctions = options.systemHeaders;
     frontEnd.membersSetByHelpers = MembersSetByHelpers();
     if (!LoadCallBehaviourNames(frontEnd.callBehaviour, error)) {
         err << kName << error << "\n";
@@ -173,9 +173,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << kName << error << "\n";
         return kExitUsage;
     }
-    std::optional<std::set<int>> selected =
-        ParseRuleSelection(options.checks.value_or(""), host->GetRuleNames(), error);
-    if (!selected || !host->Select(*selected, error)) {
+    UnitChoices choices;
+    if (!choices.Resolve(options, host->GetRuleNames(), error) ||
+        !host->Select(choices.AllSelected(), error)) {
         err << kName << error << "\n";
         return kExitUsage;
     }
@@ -221,12 +221,15 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             progress.UnitDone(command.file);
             return;
         }
+        const UnitChoices::Unit& choice = choices.ForUnit(i);
+        FrontEnd::FrontEndOptions unitOptions = frontEnd;
+        unitOptions.includeSystemFunctions = choice.systemHeaders;
         Host::DefectFilter filter;
-        filter.selected = &*selected;
-        filter.isReportedFile = ReportedFiles(command.file, options.headerFilter);
+        filter.selected = choice.selected;
+        filter.isReportedFile = ReportedFiles(command.file, choice.headerFilter);
         std::optional<std::string> key;
         if (cache) {
-            key = cache->KeyOf(command, frontEnd);
+            key = cache->KeyOf(command, unitOptions);
         }
         if (key) {
             IO::LoadedUnit unit;
@@ -252,7 +255,6 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         // The unit's graphs are kept for the cache until the unit is done.
         Utility::RefPtr<IR::CfgManager> manager;
         std::vector<Utility::RefPtr<IR::Cfg>> graphs;
-        FrontEnd::FrontEndOptions unitOptions = frontEnd;
         if (key) {
             unitOptions.unitManagerSink = [&manager](IR::CfgManager& unitManager) {
                 manager = Utility::RefPtr<IR::CfgManager>::Share(&unitManager);
@@ -323,6 +325,12 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     const std::size_t inBaseline =
         baseline ? baseline->RemoveKnown(findings, fingerprints, options.sarifRoot) : 0;
 
+    std::vector<bool> isError;
+    if (!choices.ResolveErrors(findings, options, names, isError, error)) {
+        err << kName << error << "\n";
+        return kExitUsage;
+    }
+
     std::ofstream file;
     std::ostream* report = &out;
     if (!options.output.empty()) {
@@ -336,14 +344,15 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     if (options.format == CheckOptions::Format::Sarif) {
         SarifRun run;
         run.catalogue = &host->GetCatalogue();
-        run.ruleIds = *selected;
+        run.ruleIds = choices.AllSelected();
+        run.isError = isError;
         run.findings = findings;
         run.fingerprints = fingerprints;
         run.sourceRoot = options.sarifRoot;
         run.toolVersion = SENTREL_VERSION;
         WriteSarif(*report, run);
     } else {
-        WriteTextFindings(*report, findings, CurrentDirectory());
+        WriteTextFindings(*report, findings, CurrentDirectory(), isError);
     }
     report->flush();
     if (!*report) {

@@ -7,6 +7,7 @@
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/CompilationInputs.h"
 #include "tools/sentrel/CompileCommandAdjustments.h"
+#include "tools/sentrel/ConfigFileOptions.h"
 #include "tools/sentrel/IrCacheSize.h"
 #include "tools/sentrel/ReportPaths.h"
 
@@ -58,6 +59,9 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"quiet", "q", false, false, "no progress line or summary", ""},
         {"help", "h", false, false, "show this help", ""},
     };
+    for (CommandLine::OptionSpec& spec : ConfigFileOptions()) {
+        specs.push_back(std::move(spec));
+    }
     for (CommandLine::OptionSpec& spec : CompileCommandOptions()) {
         specs.push_back(std::move(spec));
     }
@@ -133,8 +137,13 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
         return ParseOutcome::UsageError;
     }
     options.jobs = *jobs;
+    if (line.Has("dump-config")) {
+        return DumpConfig(line, options, out, error) ? ParseOutcome::Help
+                                                     : ParseOutcome::UsageError;
+    }
     if (!ResolveCompileCommands(line, options.commands, error) ||
-        !AdjustCompileCommands(line, options.commands, options.notices, error)) {
+        !AdjustCompileCommands(line, options.commands, options.notices, error) ||
+        !ReadProjectConfigs(line, options, error)) {
         return ParseOutcome::UsageError;
     }
     options.queryDriver = line.Has("query-driver");

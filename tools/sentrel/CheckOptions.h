@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/FrontEnd.h"
+#include "tools/sentrel/ProjectConfig.h"
 
 namespace llvm {
 class Regex;
@@ -36,6 +37,11 @@ struct CheckOptions {
     std::optional<std::uint64_t> irCacheSize;  // --ir-cache-size=SIZE; else the settings
     std::string plugin;                        // --plugin=PATH; empty: beside the executable
     std::vector<FrontEnd::CompileCommand> commands;
+    // The .sentrel.yaml of each unit (parallel to `commands`), the files read,
+    // and the Settings of the run's own configuration (ConfigFileOptions.h).
+    std::vector<const ProjectConfig*> unitConfigs;
+    std::shared_ptr<ProjectConfigs> projectConfigs;
+    std::vector<ProjectConfig::Setting> configSettings;
     bool queryDriver = false;          // --query-driver was given
     std::vector<std::string> notices;  // lines for standard error, e.g. a failed compiler query
 };

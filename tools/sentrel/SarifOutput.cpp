@@ -113,7 +113,9 @@ void WriteSarif(std::ostream& stream, const SarifRun& run) {
                             if (auto index = ruleIndex.find(finding.id); index != ruleIndex.end()) {
                                 json.attribute("ruleIndex", static_cast<int64_t>(index->second));
                             }
-                            json.attribute("level", "warning");
+                            json.attribute("level", i < run.isError.size() && run.isError[i]
+                                                        ? "error"
+                                                        : "warning");
                             Text(json, "message", finding.message);
                             json.attributeArray("locations", [&] {
                                 json.object([&] {

@@ -25,6 +25,8 @@ struct SarifRun {
     // it get absolute file URIs.
     std::string sourceRoot;
     std::string toolVersion;
+    // Findings whose entry is true have level "error" instead of "warning".
+    std::vector<bool> isError;
 };
 
 // Writes the log: runs[0].tool.driver (name "sentrel", version, rules[] from

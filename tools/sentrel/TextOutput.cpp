@@ -5,10 +5,12 @@
 namespace Qor::Sentrel {
 
 void WriteTextFindings(std::ostream& out, const std::vector<Host::Finding>& findings,
-                       const std::string& base) {
-    for (const Host::Finding& finding : findings) {
+                       const std::string& base, const std::vector<bool>& isError) {
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Host::Finding& finding = findings[i];
         out << RelativeTo(finding.file, base) << ':' << finding.line << ':' << finding.column
-            << ": warning: " << finding.message << " [" << finding.id << "]\n";
+            << (i < isError.size() && isError[i] ? ": error: " : ": warning: ") << finding.message
+            << " [" << finding.id << "]\n";
     }
 }
 
