@@ -17,15 +17,29 @@ const clang::Expr* Strip(const clang::Expr* e) {
     return e != nullptr ? e->IgnoreParenImpCasts() : nullptr;
 }
 
-// A class that behaves as a pointer: it has an operator->.
-bool IsSmartPointer(clang::QualType type) {
-    const clang::CXXRecordDecl* record = type->getAsCXXRecordDecl();
-    if (record == nullptr || !record->hasDefinition()) {
+// Whether `record` or one of its bases declares an operator-> (standard
+// smart pointers inherit theirs).
+bool HasArrowOperator(const clang::CXXRecordDecl* record, int depth = 0) {
+    if (record == nullptr || !record->hasDefinition() || depth > 8) {
         return false;
     }
+    record = record->getDefinition();
     const clang::DeclarationName arrow =
         record->getASTContext().DeclarationNames.getCXXOperatorName(clang::OO_Arrow);
-    return !record->lookup(arrow).empty();
+    if (!record->lookup(arrow).empty()) {
+        return true;
+    }
+    for (const clang::CXXBaseSpecifier& base : record->bases()) {
+        if (HasArrowOperator(base.getType()->getAsCXXRecordDecl(), depth + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A class that behaves as a pointer: it has an operator->.
+bool IsSmartPointer(clang::QualType type) {
+    return HasArrowOperator(type->getAsCXXRecordDecl());
 }
 
 bool IsOwningMemberOfThis(const clang::Expr* e) {

@@ -17,6 +17,7 @@ private:
 class Facade {
 public:
     void Set(int value) { impl_->Set(value); }  // expect: 26404
+    void SetShared(int value) { shared_->Set(value); }  // expect: 26404
     void SetRaw(int value) { raw_->Set(value); }  // expect: 26404
     void Write(int value) { *slot_ = value; }  // expect: 26404
     int* Slot() { return slot_; }  // expect: 26404
@@ -24,6 +25,7 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> shared_;
     Impl* raw_ = nullptr;
     int* slot_ = nullptr;
 };

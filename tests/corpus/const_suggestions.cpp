@@ -190,6 +190,7 @@ private:
 class Facade {
 public:
     void Set(int value) { impl_->Set(value); }
+    void SetShared(int value) { shared_->Set(value); }
     void SetRaw(int value) { raw_->Set(value); }
     void Write(int value) { *slot_ = value; }
     int* Slot() { return slot_; }
@@ -199,6 +200,7 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> shared_;
     Impl* raw_ = nullptr;
     int* slot_ = nullptr;
 };
