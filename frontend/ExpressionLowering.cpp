@@ -18,6 +18,7 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/FunctionLowerer.h"
 #include "frontend/IrContext.h"
+#include "frontend/Locations.h"
 #include "frontend/LoweringContext.h"
 #include "frontend/SymbolNaming.h"
 #include "frontend/TypeLowering.h"
@@ -152,7 +153,14 @@ IR::Expression* FunctionLowerer::Value(const clang::Expr* expression) {
         return Fallback(expression, "nesting too deep");
     }
     IR::Expression* result = Dispatch(expression);
-    return result != nullptr ? result : VoidValue();
+    if (result == nullptr) {
+        return VoidValue();
+    }
+    // Inner expressions come first, so a wrapper that yields its operand's
+    // value (parentheses, no-op conversions) leaves the operand's place.
+    tu_.ir.Locations().SetPlace(
+        result, tu_.locations.Place(expression->getSourceRange(), expression->getExprLoc()));
+    return result;
 }
 
 IR::Expression* FunctionLowerer::UseReference(IR::Expression* reference,

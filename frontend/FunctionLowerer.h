@@ -109,6 +109,9 @@ private:
     // The location of an expression (null for none: the current one stays).
     const IR::Location* WhereOf(const clang::Expr* expression) const;
     void MapCaptures(const clang::FunctionDecl* function);
+    // Records where the function and, for a constructor, its class's fields
+    // are declared.
+    void PlaceDeclarations(const clang::FunctionDecl* function);
     void ConstructorInitialisers(const clang::CXXConstructorDecl* constructor);
     void MemberInitialiser(const clang::CXXConstructorDecl* constructor,
                            const clang::CXXCtorInitializer* initialiser);

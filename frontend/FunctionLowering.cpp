@@ -4,6 +4,7 @@
 
 #include "cfg/cfg/Cfg.h"
 #include "cfg/cfg/CfgManager.h"
+#include "cfg/cfg/Location.h"
 #include "cfg/expr/ExpressionManager.h"
 #include "cfg/symbol/SymbolManager.h"
 #include "cfg/type/TypeManager.h"
@@ -60,7 +61,21 @@ IR::Symbol* FunctionLowerer::NewLocal(const clang::VarDecl* variable, IR::Type* 
     IR::Symbol* symbol =
         tu_.ir.LocalSymbols().MakeVariable(names_.Unique(name), kind, type, functionSymbol_);
     locals_[variable] = symbol;
+    tu_.ir.Locations().SetPlace(
+        symbol, tu_.locations.Place(variable->getSourceRange(), variable->getLocation()));
     return symbol;
+}
+
+void FunctionLowerer::PlaceDeclarations(const clang::FunctionDecl* function) {
+    IR::LocationManager& locations = tu_.ir.Locations();
+    const clang::SourceRange name = function->getNameInfo().getSourceRange();
+    locations.SetPlace(functionSymbol_, tu_.locations.Place(name, function->getLocation()));
+    if (const auto* constructor = llvm::dyn_cast<clang::CXXConstructorDecl>(function)) {
+        for (const clang::FieldDecl* field : constructor->getParent()->fields()) {
+            locations.SetPlace(tu_.types.Field(field),
+                               tu_.locations.Place(field->getSourceRange(), field->getLocation()));
+        }
+    }
 }
 
 IR::Expression* FunctionLowerer::Sym(IR::Symbol* symbol) const {
@@ -124,6 +139,7 @@ void FunctionLowerer::LowerFunction(const clang::FunctionDecl* function) {
         }
     }
     cfg_.GetEntry()->location_ = Where(function->getLocation());
+    PlaceDeclarations(function);
     const clang::Stmt* body = function->getBody();
     const IR::Location* end = Where(body != nullptr ? body->getEndLoc() : function->getEndLoc());
     cfg_.GetExit()->location_ = end;

@@ -3,18 +3,76 @@
 #include "cfg/cfg/Location.h"
 #include "clang/Basic/FileManager.h"
 #include "clang/Basic/SourceManager.h"
+#include "clang/Lex/Lexer.h"
 #include "llvm/Support/Path.h"
 
 namespace Qor::FrontEnd {
 
-LocationMapper::LocationMapper(const clang::SourceManager& sources, IR::LocationManager& locations)
-    : sources_(sources), locations_(locations) {}
+LocationMapper::LocationMapper(const clang::SourceManager& sources, IR::LocationManager& locations,
+                               const clang::LangOptions* language)
+    : sources_(sources), locations_(locations), language_(language) {}
 
 const IR::Location* LocationMapper::Map(clang::SourceLocation location) {
     if (location.isInvalid()) {
         return nullptr;
     }
-    clang::SourceLocation expansion = sources_.getExpansionLoc(location);
+    return MapFileLocation(sources_.getExpansionLoc(location));
+}
+
+clang::SourceLocation LocationMapper::EndOfToken(clang::SourceLocation location) const {
+    if (language_ == nullptr) {
+        return location;
+    }
+    const unsigned length = clang::Lexer::MeasureTokenLength(location, sources_, *language_);
+    return location.getLocWithOffset(static_cast<int>(length));
+}
+
+IR::SourcePlace LocationMapper::Place(clang::SourceRange range, clang::SourceLocation focus) {
+    if (focus.isInvalid()) {
+        focus = range.getBegin();
+    }
+    if (focus.isInvalid()) {
+        return {};
+    }
+    IR::SourcePlace place;
+    if (focus.isMacroID()) {
+        const clang::SourceLocation spelling = sources_.getSpellingLoc(focus);
+        const clang::SourceLocation file = sources_.getFileLoc(focus);
+        if (sources_.isInSystemHeader(spelling)) {
+            place.inSystemMacro = !sources_.isInSystemHeader(file);
+        } else if (spelling != file) {
+            place.spelling = MapFileLocation(spelling);
+        }
+    }
+    const clang::SourceLocation at = sources_.getFileLoc(focus);
+    const clang::FileID file = sources_.getFileID(at);
+    clang::SourceLocation begin = range.getBegin().isValid() ? range.getBegin() : focus;
+    clang::SourceLocation end = range.getEnd().isValid() ? range.getEnd() : begin;
+    begin = sources_.getFileLoc(begin);
+    end = sources_.getFileLoc(end);
+    if (sources_.getFileID(begin) != file || sources_.getFileID(end) != file) {
+        // A range that starts in a macro's argument and ends in its body (or
+        // the like): the whole macro use.
+        begin = sources_.getExpansionRange(range.getBegin()).getBegin();
+        end = sources_.getExpansionRange(range.getEnd()).getEnd();
+    }
+    if (sources_.getFileID(begin) != file || sources_.getFileID(end) != file ||
+        sources_.isBeforeInTranslationUnit(at, begin) ||
+        sources_.isBeforeInTranslationUnit(end, at) ||
+        sources_.isBeforeInTranslationUnit(end, begin)) {
+        begin = at;
+        end = at;
+    }
+    place.focus = MapFileLocation(at);
+    place.begin = MapFileLocation(begin);
+    place.end = MapFileLocation(EndOfToken(end));
+    return place;
+}
+
+const IR::Location* LocationMapper::MapFileLocation(clang::SourceLocation expansion) {
+    if (expansion.isInvalid()) {
+        return nullptr;
+    }
     unsigned key = expansion.getRawEncoding();
     if (auto found = cache_.find(key); found != cache_.end()) {
         return found->second;

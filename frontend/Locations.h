@@ -1,16 +1,13 @@
 #pragma once
 
+#include "cfg/cfg/Location.h"
 #include "clang/Basic/SourceLocation.h"
 #include "llvm/ADT/DenseMap.h"
 
 namespace clang {
+class LangOptions;
 class SourceManager;
-}
-
-namespace Qor::IR {
-struct Location;
-class LocationManager;
-}  // namespace Qor::IR
+}  // namespace clang
 
 namespace Qor::FrontEnd {
 
@@ -19,19 +16,34 @@ namespace Qor::FrontEnd {
 // comes from a macro (a system one included) is placed in the user's file at
 // the macro's use. File names are absolute paths as the file was opened.
 // Invalid locations map to null. One mapper per translation unit.
+//
+// Places (of expressions and declarations) are finer: a piece of code written
+// as a macro's argument is placed where the argument is written, code from a
+// macro's body at the macro's use, with the body's place as its spelling.
 class LocationMapper {
 public:
-    LocationMapper(const clang::SourceManager& sources, IR::LocationManager& locations);
+    // Without language options, places end where their last token begins.
+    LocationMapper(const clang::SourceManager& sources, IR::LocationManager& locations,
+                   const clang::LangOptions* language = nullptr);
 
     const IR::Location* Map(clang::SourceLocation location);
+    // The place of the code `range` covers, named at `focus` (the range's
+    // begin when invalid). No focus when nothing is valid.
+    IR::SourcePlace Place(clang::SourceRange range, clang::SourceLocation focus);
     // Whether the place a location maps to is in a system header.
     bool IsInSystemHeader(clang::SourceLocation location) const;
     // Whether the place is in the main file or in a header that is not a system header.
     bool IsUserCode(clang::SourceLocation location) const;
 
 private:
+    // The location of a file location (not a macro one).
+    const IR::Location* MapFileLocation(clang::SourceLocation location);
+    // One past the end of the token at `location`, a file location.
+    clang::SourceLocation EndOfToken(clang::SourceLocation location) const;
+
     const clang::SourceManager& sources_;
     IR::LocationManager& locations_;
+    const clang::LangOptions* language_;
     llvm::DenseMap<clang::FileID, std::string_view> fileNames_;
     llvm::DenseMap<unsigned, const IR::Location*> cache_;  // by raw expansion location
 };

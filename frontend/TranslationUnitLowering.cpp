@@ -40,7 +40,7 @@ public:
             options_.unitManagerSink(ir.Cfgs());
         }
         SymbolNaming naming(ast);
-        LocationMapper locations(ast.getSourceManager(), ir.Locations());
+        LocationMapper locations(ast.getSourceManager(), ir.Locations(), &ast.getLangOpts());
         std::function<bool(const clang::RecordDecl*)> recordMethods;
         if (options_.recordMethods) {
             recordMethods = [&](const clang::RecordDecl* record) {

@@ -18,11 +18,40 @@ struct Location {
     std::uint64_t column = 0;
 };
 
+// Where an expression or a declared entity stands in the source, as a
+// diagnostic shows it. All locations are in one file: the place in the user's
+// file (for code that comes from a macro, the macro's use there).
+struct SourcePlace {
+    const Location* begin = nullptr;  // the first character
+    const Location* end = nullptr;    // one past the last character
+    const Location* focus = nullptr;  // the point a diagnostic names: an operator, a name
+    // For code spelled inside a macro defined in a user file: where the code
+    // is spelled; else null.
+    const Location* spelling = nullptr;
+    // The code is spelled inside a macro of a system header.
+    bool inSystemMacro = false;
+};
+
+class Expression;
+class Symbol;
+
 // Owns locations and the file names they share. Pointers returned stay valid
 // for the manager's life. Interning: the same (file, line, column) gives the
 // same Location*.
+//
+// It also keeps the source place of expressions and declared symbols, as the
+// builder of the IR knew them; entities with no recorded place have none (an
+// expression the builder made up, IR read back from storage).
 class LocationManager : public Utility::ReferenceCounted {
 public:
+    // Records the place of `expression` unless it has one already; a place
+    // with no focus is not recorded.
+    virtual void SetPlace(const Expression* expression, const SourcePlace& place) = 0;
+    virtual void SetPlace(const Symbol* symbol, const SourcePlace& place) = 0;
+    // The recorded place, or null.
+    virtual const SourcePlace* GetPlace(const Expression* expression) const = 0;
+    virtual const SourcePlace* GetPlace(const Symbol* symbol) const = 0;
+
     virtual const Location* MakeLocation(std::string_view fileName, std::uint64_t line,
                                          std::uint64_t column) = 0;
     // The shared copy of a file name.

@@ -67,7 +67,36 @@ public:
 
     std::size_t GetLocationCount() const override { return locations_.size(); }
 
+    void SetPlace(const Expression* expression, const SourcePlace& place) override {
+        Record(expressionPlaces_, expression, place);
+    }
+    void SetPlace(const Symbol* symbol, const SourcePlace& place) override {
+        Record(symbolPlaces_, symbol, place);
+    }
+    const SourcePlace* GetPlace(const Expression* expression) const override {
+        return Find(expressionPlaces_, expression);
+    }
+    const SourcePlace* GetPlace(const Symbol* symbol) const override {
+        return Find(symbolPlaces_, symbol);
+    }
+
 private:
+    template <typename Key>
+    static void Record(std::unordered_map<const Key*, SourcePlace>& places, const Key* key,
+                       const SourcePlace& place) {
+        if (key != nullptr && place.focus != nullptr) {
+            places.try_emplace(key, place);
+        }
+    }
+    template <typename Key>
+    static const SourcePlace* Find(const std::unordered_map<const Key*, SourcePlace>& places,
+                                   const Key* key) {
+        auto found = places.find(key);
+        return found == places.end() ? nullptr : &found->second;
+    }
+
+    std::unordered_map<const Expression*, SourcePlace> expressionPlaces_;
+    std::unordered_map<const Symbol*, SourcePlace> symbolPlaces_;
     std::unordered_set<std::string, StringHash, std::equal_to<>> files_;
     std::deque<Location> locations_;
     std::unordered_map<LocationKey, const Location*, LocationKeyHash> index_;

@@ -20,11 +20,11 @@ namespace Qor::Sentrel {
 //  16  u64      payload length n
 //  24  u64      PayloadChecksum of the payload
 //  32  k bytes  the key the entry was stored under
-//  32+k n bytes the payload (a stored unit)
+//  32+k n bytes the payload (a stored unit and its places, CachePayload.h)
 // The entry is exactly 32 + k + n bytes long: anything after the payload is
 // damage too.
 
-inline constexpr std::uint32_t kEnvelopeVersion = 1;
+inline constexpr std::uint32_t kEnvelopeVersion = 2;
 inline constexpr std::size_t kEnvelopeHeaderSize = 32;
 
 // A 64-bit checksum of `bytes`. Any change confined to one byte (indeed to

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/sentrel/CacheEnvelope.h"
+#include "tools/sentrel/CachePayload.h"
 #include "tools/sentrel/DirectKey.h"
 #include "tools/sentrel/PreprocessedDigest.h"
 #include "utility/Assert.h"
@@ -138,7 +139,7 @@ IrCache::LoadResult IrCache::Load(const std::string& key, IO::LoadedUnit& unit,
     std::string reason;
     try {
         if (auto payload = UnwrapEntry(*entry, key, reason)) {
-            unit = IO::ReadUnitFromMemory(payload->data(), payload->size());
+            unit = ReadUnitPayload(*payload);
             Touch(path);
             return LoadResult::Loaded;
         }
@@ -158,7 +159,7 @@ bool IrCache::Store(const std::string& key, IR::CfgManager* manager,
                     std::span<IR::Cfg* const> graphs, std::string& error) const {
     const std::string path = PathOf(key);
     try {
-        if (WriteAtomically(path, WrapEntry(key, IO::WriteUnitToMemory(manager, graphs)), error)) {
+        if (WriteAtomically(path, WrapEntry(key, MakeUnitPayload(manager, graphs)), error)) {
             return true;
         }
     } catch (const Utility::IOException& failure) {

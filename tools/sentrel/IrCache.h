@@ -18,12 +18,11 @@ namespace Qor::Sentrel {
 // entries, manifests ("DIRECT.dk", DirectKey.h) give the key of a unit whose
 // files have not changed without running the preprocessor.
 //
-// Each entry is the stored unit inside an envelope (CacheEnvelope.h) that
-// names its key and checksums the payload; the envelope is checked before the
-// unit reader sees a byte. Entries are written to a temporary file and
-// renamed into place, so readers never see half an entry, and several
-// processes may share a directory. An entry that is not there (or vanishes
-// while it is opened) is a miss; an entry whose envelope or payload does not
+// Each entry is the stored unit and its places (CachePayload.h) inside an envelope
+// (CacheEnvelope.h) that names its key and checksums the payload; the envelope is checked before
+// the unit reader sees a byte. Entries are written to a temporary file and renamed into place, so
+// readers never see half an entry, and several processes may share a directory. An entry that is
+// not there (or vanishes while it is opened) is a miss; an entry whose envelope or payload does not
 // check out is reported as corrupt, and the caller lowers the unit again and
 // replaces it. Safe to use from several threads for different units.
 class IrCache {

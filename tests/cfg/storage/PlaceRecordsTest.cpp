@@ -1,0 +1,138 @@
+#include "cfg/storage/PlaceRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cfg/cfg/CfgNode.h"
+#include "cfg/cfg/Location.h"
+#include "cfg/expr/Expression.h"
+#include "cfg/persist/MemoryBinaryReader.h"
+#include "cfg/persist/MemoryBinaryWriter.h"
+#include "cfg/storage/UnitFile.h"
+#include "cfg/storage/testing/SampleUnit.h"
+#include "utility/IOException.h"
+
+namespace Qor::IO {
+namespace {
+
+// Every expression of the graphs' nodes and every formal, in a fixed order.
+struct Entities {
+    std::vector<const IR::Expression*> expressions;
+    std::vector<const IR::Symbol*> symbols;
+};
+
+Entities Collect(const std::vector<IR::Cfg*>& graphs) {
+    Entities entities;
+    for (IR::Cfg* cfg : graphs) {
+        for (const IR::Expression* formal : cfg->GetFormals()) {
+            entities.symbols.push_back(formal->GetSymbol());
+        }
+        for (std::size_t id = 0; id < cfg->GetNodeCount(); ++id) {
+            std::vector<const IR::Expression*> stack(cfg->GetNode(id)->GetExpressions().begin(),
+                                                     cfg->GetNode(id)->GetExpressions().end());
+            while (!stack.empty()) {
+                const IR::Expression* e = stack.back();
+                stack.pop_back();
+                if (e != nullptr) {
+                    entities.expressions.push_back(e);
+                    for (const IR::Expression* child : e->GetChildren()) {
+                        stack.push_back(child);
+                    }
+                }
+            }
+        }
+    }
+    return entities;
+}
+
+std::string Describe(const IR::SourcePlace* place) {
+    if (place == nullptr) {
+        return "none";
+    }
+    auto point = [](const IR::Location* l) {
+        return l == nullptr ? std::string("-")
+                            : std::string(l->fileName) + ":" + std::to_string(l->line) + ":" +
+                                  std::to_string(l->column);
+    };
+    return point(place->begin) + " " + point(place->end) + " " + point(place->focus) + " " +
+           point(place->spelling) + (place->inSystemMacro ? " system" : "");
+}
+
+std::vector<IR::Cfg*> Pointers(const LoadedUnit& unit) {
+    std::vector<IR::Cfg*> graphs;
+    for (const auto& cfg : unit.graphs) {
+        graphs.push_back(cfg.get());
+    }
+    return graphs;
+}
+
+TEST(PlaceRecordsTest, PlacesComeBackOnTheSameExpressionsAndSymbols) {
+    Testing::SampleUnit unit = Testing::BuildSampleUnit();
+    const std::vector<IR::Cfg*> graphs = unit.Graphs();
+    IR::LocationManager& locations = *unit.manager->GetLocationManager();
+    // Writing makes each call's target expression; the places are stored after it.
+    WriteUnitToMemory(unit.manager.get(), graphs);
+    const Entities original = Collect(graphs);
+    ASSERT_GT(original.expressions.size(), 10u);
+    // Every third expression and every other symbol gets a place; some
+    // have a spelling, some are from a system macro, two files.
+    for (std::size_t i = 0; i < original.expressions.size(); i += 3) {
+        const char* file = i % 2 == 0 ? "/src/a.cpp" : "/src/b.h";
+        IR::SourcePlace place{locations.MakeLocation(file, i + 1, 2),
+                              locations.MakeLocation(file, i + 2, 7),
+                              locations.MakeLocation(file, i + 1, 4), nullptr, i % 4 == 0};
+        if (i % 5 == 0) {
+            place.spelling = locations.MakeLocation("/src/macros.h", 3, i + 1);
+        }
+        locations.SetPlace(original.expressions[i], place);
+    }
+    for (std::size_t i = 0; i < original.symbols.size(); i += 2) {
+        const IR::Location* name = locations.MakeLocation("/src/a.cpp", 100 + i, 9);
+        locations.SetPlace(original.symbols[i], IR::SourcePlace{name, name, name, nullptr, false});
+    }
+
+    Utility::MemoryBinaryWriter writer;
+    WriteUnit(writer, unit.manager.get(), graphs);
+    const std::size_t unitSize = writer.GetSize();
+    WritePlaces(writer, graphs);
+    const std::vector<std::uint8_t> bytes = writer.ToVector();
+
+    LoadedUnit read = ReadUnitFromMemory(bytes.data(), unitSize);
+    Utility::MemoryBinaryReader reader(bytes.data() + unitSize, bytes.size() - unitSize);
+    ReadPlaces(reader, Pointers(read));
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+
+    const Entities loaded = Collect(Pointers(read));
+    ASSERT_EQ(loaded.expressions.size(), original.expressions.size());
+    ASSERT_EQ(loaded.symbols.size(), original.symbols.size());
+    const IR::LocationManager& readLocations = *read.manager->GetLocationManager();
+    for (std::size_t i = 0; i < original.expressions.size(); ++i) {
+        EXPECT_EQ(Describe(readLocations.GetPlace(loaded.expressions[i])),
+                  Describe(locations.GetPlace(original.expressions[i])))
+            << "expression " << i;
+    }
+    for (std::size_t i = 0; i < original.symbols.size(); ++i) {
+        EXPECT_EQ(Describe(readLocations.GetPlace(loaded.symbols[i])),
+                  Describe(locations.GetPlace(original.symbols[i])))
+            << "symbol " << i;
+    }
+
+    // Damaged places: a cut, a file index out of range, positions beyond the graphs.
+    const std::vector<std::uint8_t> places(bytes.begin() + static_cast<std::ptrdiff_t>(unitSize),
+                                           bytes.end());
+    std::vector<std::vector<std::uint8_t>> damaged = {
+        std::vector<std::uint8_t>(places.begin(), places.begin() + places.size() / 2),
+        {0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0},
+        {1, 1, 'f', 1, 0xa0, 0x8d, 0x06, 0, 1, 1, 1, 1, 1, 1, 0, 0},
+    };
+    for (const std::vector<std::uint8_t>& bad : damaged) {
+        LoadedUnit again = ReadUnitFromMemory(bytes.data(), unitSize);
+        Utility::MemoryBinaryReader badReader(bad.data(), bad.size());
+        EXPECT_THROW(ReadPlaces(badReader, Pointers(again)), Utility::IOException);
+    }
+}
+
+}  // namespace
+}  // namespace Qor::IO
