@@ -3,6 +3,7 @@
 #include "cfg/cfg/Cfg.h"
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/suppress/Suppression.h"
+#include "host/findings/DefectPlaces.h"
 #include "utility/WideString.h"
 
 namespace Qor::Host {
@@ -14,9 +15,24 @@ void DropCounts::Add(const DropCounts& other) {
     suppressed += other.suppressed;
 }
 
+namespace {
+
+SourceSpan SpanOf(const IR::SourcePlace* place) {
+    if (place == nullptr || place->begin == nullptr || place->end == nullptr) {
+        return {};
+    }
+    return SourceSpan{place->begin->line, place->begin->column, place->end->line,
+                      place->end->column};
+}
+
+}  // namespace
+
 void FilterDefects(const std::vector<CollectedDefect>& defects, const DefectFilter& filter,
                    std::vector<Finding>& findings, DropCounts& counts) {
-    for (const CollectedDefect& defect : defects) {
+    const std::vector<DefectPlace> places = FindDefectPlaces(defects);
+    for (std::size_t i = 0; i < defects.size(); ++i) {
+        const CollectedDefect& defect = defects[i];
+        const IR::SourcePlace* place = places[i].place;
         if (filter.selected != nullptr && filter.selected->count(defect.id) == 0) {
             ++counts.notSelected;
             continue;
@@ -29,22 +45,42 @@ void FilterDefects(const std::vector<CollectedDefect>& defects, const DefectFilt
             ++counts.compilerGenerated;
             continue;
         }
-        const IR::Location* location = node != nullptr ? node->GetLocation() : nullptr;
+        if (place != nullptr && place->inSystemMacro) {
+            ++counts.outsideUserCode;
+            continue;
+        }
+        const IR::Location* location = place != nullptr  ? place->focus
+                                       : node != nullptr ? node->GetLocation()
+                                                         : nullptr;
         if (location == nullptr || location->fileName.empty() ||
             (filter.isReportedFile && !filter.isReportedFile(location->fileName))) {
             ++counts.outsideUserCode;
             continue;
         }
-        const IR::Suppression* suppression = node->GetSuppression();
+        const IR::Suppression* suppression = node != nullptr ? node->GetSuppression() : nullptr;
         if (suppression != nullptr && defect.id >= 0 &&
             suppression->IsSuppressed(static_cast<std::uint32_t>(defect.id))) {
             ++counts.suppressed;
             continue;
         }
-        findings.push_back(Finding{std::string(location->fileName), location->line,
-                                   location->column, defect.id,
-                                   Utility::Utf16ToUtf8(defect.message),
-                                   Utility::Utf16ToUtf8(defect.codeEdits)});
+        Finding finding;
+        finding.file = std::string(location->fileName);
+        finding.line = location->line;
+        finding.column = location->column;
+        finding.id = defect.id;
+        finding.message = Utility::Utf16ToUtf8(defect.message);
+        finding.codeEdits = Utility::Utf16ToUtf8(defect.codeEdits);
+        finding.region = SpanOf(place);
+        const IR::SourcePlace* subject = places[i].subject;
+        if (subject != nullptr && subject->focus != nullptr &&
+            subject->focus->fileName == location->fileName) {
+            finding.subject = SpanOf(subject);
+        }
+        if (place != nullptr && place->spelling != nullptr) {
+            finding.spelling = SourcePoint{std::string(place->spelling->fileName),
+                                           place->spelling->line, place->spelling->column};
+        }
+        findings.push_back(std::move(finding));
     }
 }
 

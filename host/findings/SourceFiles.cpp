@@ -43,6 +43,27 @@ std::string_view SourceFiles::GetLine(const std::string& path, std::uint64_t lin
     return file.lines[line - 1];
 }
 
+std::string_view SourceFiles::GetText(const std::string& path, const SourceSpan& span) {
+    const File& file = Load(path);
+    if (!span.IsKnown() || span.endLine < span.beginLine || span.endLine > file.lines.size()) {
+        return {};
+    }
+    const std::string_view first = file.lines[span.beginLine - 1];
+    const std::string_view last = file.lines[span.endLine - 1];
+    if (span.beginColumn == 0 || span.beginColumn - 1 > first.size() || span.endColumn == 0 ||
+        span.endColumn - 1 > last.size()) {
+        return {};
+    }
+    const std::size_t begin =
+        static_cast<std::size_t>(first.data() - file.text.data()) + span.beginColumn - 1;
+    const std::size_t end =
+        static_cast<std::size_t>(last.data() - file.text.data()) + span.endColumn - 1;
+    if (end < begin) {
+        return {};
+    }
+    return std::string_view(file.text).substr(begin, end - begin);
+}
+
 const CommentSuppressions& SourceFiles::GetSuppressions(const std::string& path) {
     File& file = Load(path);
     if (!file.suppressions) {
@@ -50,6 +71,72 @@ const CommentSuppressions& SourceFiles::GetSuppressions(const std::string& path)
             std::make_unique<CommentSuppressions>(CommentSuppressions::Parse(file.text, resolve_));
     }
     return *file.suppressions;
+}
+
+namespace {
+
+// The quote of each message that names an expression: the text before it and
+// the text after it.
+struct Quote {
+    int id;
+    std::string_view before;
+    std::string_view after;
+};
+constexpr Quote kQuotes[] = {
+    {26483, "of variable '", "'. Only index"},
+    {26485, "Expression '", "': No array"},
+};
+
+std::string Collapsed(std::string_view text) {
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) {
+            out.push_back(' ');
+            space = false;
+        }
+        out.push_back(c);
+    }
+    if (out.size() > kMaxSpelledLength) {
+        // Not inside a UTF-8 sequence.
+        std::size_t cut = kMaxSpelledLength;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xc0) == 0x80) {
+            --cut;
+        }
+        out.resize(cut);
+        out += "...";
+    }
+    return out;
+}
+
+}  // namespace
+
+void SpellMessages(std::vector<Finding>& findings, SourceFiles& sources) {
+    for (Finding& finding : findings) {
+        if (!finding.subject.IsKnown()) {
+            continue;
+        }
+        for (const Quote& quote : kQuotes) {
+            if (quote.id != finding.id) {
+                continue;
+            }
+            const std::size_t open = finding.message.find(quote.before);
+            if (open == std::string::npos) {
+                break;
+            }
+            const std::size_t from = open + quote.before.size();
+            const std::size_t close = finding.message.find(quote.after, from);
+            const std::string spelled = Collapsed(sources.GetText(finding.file, finding.subject));
+            if (close == std::string::npos || spelled.empty()) {
+                break;
+            }
+            finding.message.replace(from, close - from, spelled);
+        }
+    }
 }
 
 std::size_t RemoveCommentSuppressed(std::vector<Finding>& findings, SourceFiles& sources) {

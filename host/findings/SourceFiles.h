@@ -12,6 +12,7 @@
 namespace Qor::Host {
 
 struct Finding;
+struct SourceSpan;
 
 // The analysed source files as the host reads them back for what findings
 // need of their text: suppression comments and the line a finding is on.
@@ -24,6 +25,9 @@ public:
 
     // The text of line `line` (from 1) without its line end, or empty.
     std::string_view GetLine(const std::string& path, std::uint64_t line);
+    // The text `span` covers (line ends included), or empty when the file
+    // does not hold it.
+    std::string_view GetText(const std::string& path, const SourceSpan& span);
     const CommentSuppressions& GetSuppressions(const std::string& path);
 
 private:
@@ -37,6 +41,14 @@ private:
     CommentSuppressions::NameResolver resolve_;
     std::map<std::string, File> files_;
 };
+
+// Puts the code that findings' messages name in the user's own words: where a
+// message quotes an expression as the checker printed it (26483, 26485) and
+// the finding knows the span of that expression, the quote holds the spelled
+// text of the span instead, whitespace runs collapsed to one space and cut
+// after kMaxSpelledLength characters with "...". Other text stays as it is.
+void SpellMessages(std::vector<Finding>& findings, SourceFiles& sources);
+inline constexpr std::size_t kMaxSpelledLength = 60;
 
 // Removes the findings that a suppression comment in their file covers and
 // returns how many were removed.

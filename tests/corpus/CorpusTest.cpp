@@ -1,9 +1,10 @@
 // The annotated corpus: each file under tests/corpus/ is lowered by the front
 // end and checked by the plug-in's registered extensions through the host
 // layer. A line's expected findings are written on it as "// expect: ID ID";
-// every finding must be expected and every expected finding must appear.
-// The host's own filter decides what is reported (nothing at compiler-generated
-// nodes or outside the file).
+// "ID@COLUMN" also states the column the finding names. Every finding must be
+// expected and every expected finding must appear. The host's own filter and
+// merge decide what is reported (nothing at compiler-generated nodes or
+// outside the file, one finding per place).
 //
 // Files named "const_*.cpp" are checked by the const and annotation checker
 // alone, through the host's path analysis; a first line "// settings: A=B"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "cfg/cfg/Cfg.h"
 #include "cfg/configuration/CommandLine.h"
@@ -38,7 +40,8 @@ namespace {
 
 const std::filesystem::path kCorpus = std::filesystem::path(SENTREL_SOURCE_DIR) / "tests/corpus";
 
-using Findings = std::map<std::pair<std::uint64_t, int>, int>;  // (line, id) -> count
+// (line, id, column) -> count; column 0 in an expectation: any column.
+using Findings = std::map<std::tuple<std::uint64_t, int, std::uint64_t>, int>;
 
 Findings ExpectedFindings(const std::filesystem::path& file) {
     Findings expected;
@@ -47,10 +50,14 @@ Findings ExpectedFindings(const std::filesystem::path& file) {
     const std::string marker = "// expect:";
     for (std::uint64_t number = 1; std::getline(in, line); ++number) {
         if (std::size_t at = line.find(marker); at != std::string::npos) {
-            std::istringstream ids(line.substr(at + marker.size()));
-            int id = 0;
-            while (ids >> id) {
-                ++expected[{number, id}];
+            std::istringstream words(line.substr(at + marker.size()));
+            std::string word;
+            while (words >> word) {
+                const std::size_t sign = word.find('@');
+                const int id = std::stoi(word.substr(0, sign));
+                const std::uint64_t column =
+                    sign == std::string::npos ? 0 : std::stoull(word.substr(sign + 1));
+                ++expected[{number, id, column}];
             }
         }
     }
@@ -61,10 +68,32 @@ std::string Describe(const Findings& findings) {
     std::ostringstream out;
     for (const auto& [key, count] : findings) {
         for (int i = 0; i < count; ++i) {
-            out << " line " << key.first << ": " << key.second << ";";
+            out << " line " << std::get<0>(key);
+            if (std::get<2>(key) != 0) {
+                out << ":" << std::get<2>(key);
+            }
+            out << ": " << std::get<1>(key) << ";";
         }
     }
     return out.str();
+}
+
+// Takes up to `count` findings of (line, id) from `actual`: at `column`, or at
+// any column when it is 0. Returns how many were missing.
+int Take(Findings& actual, std::uint64_t line, int id, std::uint64_t column, int count) {
+    for (auto it = actual.lower_bound({line, id, 0}); count > 0 && it != actual.end() &&
+                                                      std::get<0>(it->first) == line &&
+                                                      std::get<1>(it->first) == id;) {
+        if (column != 0 && std::get<2>(it->first) != column) {
+            ++it;
+            continue;
+        }
+        const int taken = std::min(count, it->second);
+        count -= taken;
+        it->second -= taken;
+        it = it->second == 0 ? actual.erase(it) : std::next(it);
+    }
+    return count;
 }
 
 class CorpusTest : public ::testing::TestWithParam<std::string> {
@@ -126,8 +155,8 @@ TEST_P(CorpusTest, FindingsMatchTheMarkers) {
     std::filesystem::path file = kCorpus / GetParam();
     std::string path = std::filesystem::canonical(file).string();
     FrontEnd::CompileCommand command{kCorpus.string(), path, {"clang++", "-std=c++20", path}};
-    Findings actual;
-    std::vector<std::string> messages;
+    std::vector<std::vector<Host::Finding>> groups;
+    std::vector<std::string> functions;
     Host::DefectFilter filter;
     filter.isReportedFile = [&](std::string_view reported) { return reported == path; };
     Host::DropCounts dropped;
@@ -147,35 +176,40 @@ TEST_P(CorpusTest, FindingsMatchTheMarkers) {
         } else {
             Host::RunExtensions(*registry_, collector, cfg, &annotations);
         }
-        std::vector<Host::Finding> findings;
-        Host::FilterDefects(collector.GetDefects(), filter, findings, dropped);
-        for (const Host::Finding& finding : findings) {
-            ++actual[{finding.line, finding.id}];
-            messages.push_back("line " + std::to_string(finding.line) + ": " +
-                               std::to_string(finding.id) + " " + finding.message + " [" +
-                               std::string(cfg.GetFunctionName()) + "]");
-        }
+        Host::FilterDefects(collector.GetDefects(), filter, groups.emplace_back(), dropped);
+        functions.emplace_back(cfg.GetFunctionName());
     };
     FrontEnd::TranslationUnitResult result =
         FrontEnd::LowerTranslationUnit(command, FrontEnd::FrontEndOptions(), sink);
     ASSERT_TRUE(result.parsed && !result.hadErrors)
         << (result.diagnostics.empty() ? "" : result.diagnostics.front());
+    Findings actual;
+    std::vector<std::string> messages;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        for (const Host::Finding& finding : groups[i]) {
+            messages.push_back("line " + std::to_string(finding.line) + ":" +
+                               std::to_string(finding.column) + ": " + std::to_string(finding.id) +
+                               " " + finding.message + " [" + functions[i] + "]");
+        }
+    }
+    for (const Host::Finding& finding : Host::MergeFunctionFindings(groups)) {
+        ++actual[{finding.line, finding.id, finding.column}];
+    }
 
-    Findings expected = ExpectedFindings(file);
+    const Findings expected = ExpectedFindings(file);
     Findings missing;
-    Findings unexpected;
-    for (const auto& [key, count] : expected) {
-        int found = actual.count(key) != 0 ? actual.at(key) : 0;
-        if (found < count) {
-            missing[key] = count - found;
+    // Findings with a stated column are matched first.
+    for (bool columns : {true, false}) {
+        for (const auto& [key, count] : expected) {
+            const auto& [line, id, column] = key;
+            if ((column != 0) == columns) {
+                if (int left = Take(actual, line, id, column, count); left > 0) {
+                    missing[key] = left;
+                }
+            }
         }
     }
-    for (const auto& [key, count] : actual) {
-        int wanted = expected.count(key) != 0 ? expected.at(key) : 0;
-        if (count > wanted) {
-            unexpected[key] = count - wanted;
-        }
-    }
+    const Findings& unexpected = actual;
     std::string all;
     for (const std::string& message : messages) {
         all += "\n  " + message;

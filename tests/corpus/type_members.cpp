@@ -1,12 +1,13 @@
-// Members a constructor leaves uninitialised; member initialisers, default
-// member initialisers, delegating constructors and members of class type.
+// Members a constructor leaves uninitialised, reported at the member; member
+// initialisers, default member initialisers, delegating constructors and
+// members of class type.
 #include <string>
 #include <vector>
 
 struct Partial {
-    Partial() : x(0) {}  // expect: 26495
+    Partial() : x(0) {}
     int x;
-    int y;
+    int y;  // expect: 26495@9
 };
 
 struct Defaults {
@@ -25,12 +26,12 @@ struct Assigned {
 };
 
 struct Branchy {
-    Branchy(bool b) {  // expect: 26495
+    Branchy(bool b) {
         if (b) {
             value = 1;
         }
     }
-    int value;
+    int value;  // expect: 26495@9
 };
 
 struct Holder {
@@ -55,9 +56,9 @@ struct Polymorphic {
 };
 
 struct Pointers {
-    Pointers() {}  // expect: 26495 26495
-    int* first;
-    const char* second;
+    Pointers() {}
+    int* first;          // expect: 26495@10
+    const char* second;  // expect: 26495@17
 };
 
 struct Base {

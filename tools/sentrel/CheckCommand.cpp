@@ -321,6 +321,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     const Host::RuleNames& names = host->GetRuleNames();
     Host::SourceFiles sources([&names](std::string_view name) { return names.Resolve(name); });
     const std::size_t byComment = Host::RemoveCommentSuppressed(findings, sources);
+    Host::SpellMessages(findings, sources);
     std::vector<std::string> fingerprints = Host::ComputeFingerprints(findings, sources);
     const std::size_t inBaseline =
         baseline ? baseline->RemoveKnown(findings, fingerprints, options.sarifRoot) : 0;

@@ -10,12 +10,70 @@
 #include "tools/sentrel/ReportPaths.h"
 #include "tools/sentrel/RulePages.h"
 #include "tools/sentrel/SarifFixes.h"
+#include "tools/sentrel/TextOutput.h"
 
 namespace Qor::Sentrel {
 namespace {
 
 void Text(llvm::json::OStream& json, llvm::StringRef key, const std::string& text) {
     json.attributeObject(key, [&] { json.attribute("text", text); });
+}
+
+void ArtifactLocation(llvm::json::OStream& json, const std::string& file,
+                      const std::string& sourceRoot) {
+    const ArtifactUri artifact = MakeArtifactUri(file, sourceRoot);
+    json.attributeObject("artifactLocation", [&] {
+        json.attribute("uri", artifact.uri);
+        if (!artifact.baseId.empty()) {
+            json.attribute("uriBaseId", artifact.baseId);
+        }
+    });
+}
+
+// The region of a finding: the span of the code that raised it when known,
+// else its point.
+void FindingRegion(llvm::json::OStream& json, const Host::Finding& finding) {
+    if (finding.line == 0) {
+        return;
+    }
+    json.attributeObject("region", [&] {
+        const Host::SourceSpan& span = finding.region;
+        if (span.IsKnown() && span.endLine >= span.beginLine) {
+            json.attribute("startLine", static_cast<int64_t>(span.beginLine));
+            json.attribute("startColumn", static_cast<int64_t>(span.beginColumn));
+            json.attribute("endLine", static_cast<int64_t>(span.endLine));
+            json.attribute("endColumn", static_cast<int64_t>(span.endColumn));
+            return;
+        }
+        json.attribute("startLine", static_cast<int64_t>(finding.line));
+        if (finding.column > 0) {
+            json.attribute("startColumn", static_cast<int64_t>(finding.column));
+        }
+    });
+}
+
+// Where a macro spells the code of a finding, as a related location.
+void MacroSpelling(llvm::json::OStream& json, const Host::Finding& finding,
+                   const std::string& sourceRoot) {
+    if (finding.spelling.file.empty() || finding.spelling.line == 0) {
+        return;
+    }
+    json.attributeArray("relatedLocations", [&] {
+        json.object([&] {
+            json.attribute("id", 1);
+            json.attributeObject("physicalLocation", [&] {
+                ArtifactLocation(json, finding.spelling.file, sourceRoot);
+                json.attributeObject("region", [&] {
+                    json.attribute("startLine", static_cast<int64_t>(finding.spelling.line));
+                    if (finding.spelling.column > 0) {
+                        json.attribute("startColumn",
+                                       static_cast<int64_t>(finding.spelling.column));
+                    }
+                });
+            });
+            Text(json, "message", kMacroSpellingNote);
+        });
+    });
 }
 
 }  // namespace
@@ -120,28 +178,12 @@ void WriteSarif(std::ostream& stream, const SarifRun& run) {
                             json.attributeArray("locations", [&] {
                                 json.object([&] {
                                     json.attributeObject("physicalLocation", [&] {
-                                        const ArtifactUri artifact =
-                                            MakeArtifactUri(finding.file, run.sourceRoot);
-                                        json.attributeObject("artifactLocation", [&] {
-                                            json.attribute("uri", artifact.uri);
-                                            if (!artifact.baseId.empty()) {
-                                                json.attribute("uriBaseId", artifact.baseId);
-                                            }
-                                        });
-                                        if (finding.line == 0) {
-                                            return;
-                                        }
-                                        json.attributeObject("region", [&] {
-                                            json.attribute("startLine",
-                                                           static_cast<int64_t>(finding.line));
-                                            if (finding.column > 0) {
-                                                json.attribute("startColumn", static_cast<int64_t>(
-                                                                                  finding.column));
-                                            }
-                                        });
+                                        ArtifactLocation(json, finding.file, run.sourceRoot);
+                                        FindingRegion(json, finding);
                                     });
                                 });
                             });
+                            MacroSpelling(json, finding, run.sourceRoot);
                             if (i < run.fingerprints.size()) {
                                 json.attributeObject("partialFingerprints", [&] {
                                     json.attribute(Host::kFingerprintKey, run.fingerprints[i]);

@@ -11,6 +11,10 @@ void WriteTextFindings(std::ostream& out, const std::vector<Host::Finding>& find
         out << RelativeTo(finding.file, base) << ':' << finding.line << ':' << finding.column
             << (i < isError.size() && isError[i] ? ": error: " : ": warning: ") << finding.message
             << " [" << finding.id << "]\n";
+        if (!finding.spelling.file.empty()) {
+            out << RelativeTo(finding.spelling.file, base) << ':' << finding.spelling.line << ':'
+                << finding.spelling.column << ": note: " << kMacroSpellingNote << "\n";
+        }
     }
 }
 

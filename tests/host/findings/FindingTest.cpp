@@ -25,5 +25,23 @@ TEST(FindingTest, MergesAcrossFunctionsAndKeepsRepeatsWithinOne) {
     EXPECT_TRUE(MergeFunctionFindings({}).empty());
 }
 
+TEST(FindingTest, FindingsWithARegionAreOnePerPlaceWhateverTheirMessages) {
+    auto at = [](std::uint64_t column, int id, const char* message, SourceSpan region) {
+        Finding finding{"/a.cpp", 4, column, id, message};
+        finding.region = region;
+        return finding;
+    };
+    const SourceSpan cast{4, 5, 4, 30};
+    const Finding named = at(5, 26404, "'Stack<double>::size'", cast);
+    const Finding other = at(5, 26404, "'Stack<int>::size'", cast);
+    const Finding wider = at(5, 26404, "'Stack<int>::size'", SourceSpan{4, 5, 4, 31});
+    const Finding otherId = at(5, 26490, "'Stack<int>::size'", cast);
+    // One function reaching a place twice (a default argument used by two
+    // calls) and two instantiations reaching it once each.
+    const std::vector<std::vector<Finding>> groups = {{other, other, wider}, {named, otherId}};
+    const std::vector<Finding> expected = {named, wider, otherId};
+    EXPECT_EQ(MergeFunctionFindings(groups), expected);
+}
+
 }  // namespace
 }  // namespace Qor::Host

@@ -31,6 +31,9 @@ FindingCounts ParseText(const std::string& text) {
     std::istringstream in(text);
     std::string row;
     while (std::getline(in, row)) {
+        if (row.find(": note: ") != std::string::npos) {
+            continue;
+        }
         std::smatch match;
         EXPECT_TRUE(std::regex_match(row, match, line)) << "not a finding line: " << row;
         if (!match.empty()) {
@@ -48,10 +51,10 @@ std::set<int> Ids(const std::string& text) {
     return ids;
 }
 
-// The "// expect: ID ID" markers of the annotated corpus files.
+// The "// expect: ID ID@COLUMN" markers of the annotated corpus files.
 FindingCounts ExpectedFindings(const std::vector<std::string>& files) {
     FindingCounts expected;
-    static const std::regex marker(R"(//\s*expect:\s*([0-9 ]+))");
+    static const std::regex marker(R"(//\s*expect:\s*([0-9@ ]+))");
     for (const std::string& file : files) {
         std::ifstream in(kSource / file);
         std::string row;
@@ -59,8 +62,8 @@ FindingCounts ExpectedFindings(const std::vector<std::string>& files) {
             std::smatch match;
             if (std::regex_search(row, match, marker)) {
                 std::istringstream ids(match[1].str());
-                for (int id = 0; ids >> id;) {
-                    ++expected[{file, number, id}];
+                for (std::string id; ids >> id;) {
+                    ++expected[{file, number, std::stoi(id.substr(0, id.find('@')))}];
                 }
             }
         }
@@ -133,6 +136,7 @@ struct Member {
     Member() {}
     int value;
 };
+#define NEXT(pointer) ((pointer) + 1)
 int every(Base* base, const int* constant, int* p, int i) {
     int a[4] = {};
     int sum = *(p + 1);
@@ -145,13 +149,14 @@ int every(Base* base, const int* constant, int* p, int i) {
     sum += ((Derived*)base)->extra;
     int late;
     if (decide()) late = 1;
+    take(NEXT(p));
     return sum + late;
 }
 )";
 
 const std::map<int, int> kEveryRuleLines = {
-    {26495, 6},  {26481, 11}, {26482, 12}, {26483, 13}, {26485, 14},
-    {26490, 15}, {26491, 16}, {26492, 17}, {26493, 18}, {26494, 19},
+    {26495, 7},  {26481, 12}, {26482, 13}, {26483, 14}, {26485, 15},
+    {26490, 16}, {26491, 17}, {26492, 18}, {26493, 19}, {26494, 20},
 };
 
 TEST_F(CheckCommandTest, TextOnTheAnnotatedCorpusMatchesItsMarkers) {
@@ -195,7 +200,11 @@ TEST_F(CheckCommandTest, SarifLogHasRulesResultsAndFingerprints) {
          {"\"version\": \"2.1.0\"", "\"name\": \"sentrel\"", "\"id\": \"26482\"",
           "\"name\": \"NO_DYNAMIC_ARRAY_INDEXING\"", "\"helpUri\": \"", "\"ruleId\": \"26495\"",
           "\"level\": \"warning\"", "\"uri\": \"src/every.cpp\"", "\"uriBaseId\": \"%SRCROOT%\"",
-          "\"startLine\": 12", "\"sentrelFinding/v1\": \"", "\"fullDescription\""}) {
+          "\"sentrelFinding/v1\": \"", "\"fullDescription\"",
+          // The region of a[i]; the macro's body as the related location of
+          // the arithmetic it makes.
+          "\"startLine\": 13,", "\"startColumn\": 12,", "\"endLine\": 13,", "\"endColumn\": 16",
+          "\"relatedLocations\"", "\"text\": \"the code comes from this macro body\""}) {
         EXPECT_NE(sarif.find(expected), std::string::npos) << expected << "\n" << sarif;
     }
     // The rules list every registered rule, whether found or not (26484 has no check).
@@ -266,7 +275,7 @@ TEST_F(CheckCommandTest, ConstCheckerRunsOnlyWhenAskedFor) {
                             "safely be declared const. [26404]"),
               std::string::npos)
         << only.out;
-    EXPECT_NE(only.out.find("const.cpp:2:5: warning: Parameter 'p' could safely be declared "
+    EXPECT_NE(only.out.find("const.cpp:2:15: warning: Parameter 'p' could safely be declared "
                             "const. [26400]"),
               std::string::npos);
     EXPECT_EQ(only.out.find("const.cpp:3:"), std::string::npos);  // writes through p

@@ -1,0 +1,387 @@
+#include "host/findings/DefectPlaces.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "cfg/cfg/Cfg.h"
+#include "cfg/cfg/CfgNode.h"
+#include "cfg/cfg/Location.h"
+#include "cfg/expr/Expression.h"
+#include "cfg/expr/ExpressionPrinter.h"
+#include "cfg/symbol/Symbol.h"
+#include "cfg/type/Type.h"
+#include "utility/WideString.h"
+
+namespace Qor::Host {
+namespace {
+
+// The defects whose places are found, by id.
+constexpr int kParamCouldBeConstFirst = 26400;
+constexpr int kConstRulesLast = 26452;
+constexpr int kMemberFunctionCouldBeConst = 26404;
+constexpr int kPointerArithmetic = 26481;
+constexpr int kDynamicIndex = 26482;
+constexpr int kIndexOutOfRange = 26483;
+constexpr int kDecay = 26485;
+constexpr int kReinterpretCast = 26490;
+constexpr int kStaticDowncast = 26491;
+constexpr int kConstCast = 26492;
+constexpr int kCStyleCast = 26493;
+constexpr int kLocalUninitialised = 26494;
+constexpr int kMemberUninitialised = 26495;
+
+// An expression a rule may have reported.
+struct Candidate {
+    int id = 0;
+    const IR::Expression* expression = nullptr;
+    const IR::SourcePlace* place = nullptr;
+    const IR::Expression* subject = nullptr;
+    const IR::SourcePlace* subjectPlace = nullptr;
+    // Whether the rule's own test is likely to hold (a cast between
+    // pointers or references); unlikely candidates are used only when there
+    // are not enough likely ones.
+    bool likely = true;
+};
+
+class NodeCandidates {
+public:
+    explicit NodeCandidates(const IR::LocationManager* locations) : locations_(locations) {}
+
+    const IR::SourcePlace* PlaceOf(const IR::Expression* expression,
+                                   const IR::SourcePlace* enclosing) const {
+        const IR::SourcePlace* place = locations_ != nullptr && expression != nullptr
+                                           ? locations_->GetPlace(expression)
+                                           : nullptr;
+        return place != nullptr ? place : enclosing;
+    }
+
+    // The walk of the bounds rules: pre-order; an Address's operand after its
+    // decay; an Index's base and index before the Index itself.
+    void Bounds(const IR::Expression* root, std::vector<Candidate>& out) const {
+        struct Step {
+            const IR::Expression* expression;
+            const IR::SourcePlace* enclosing;
+            bool indexCheck;
+        };
+        std::vector<Step> stack{{root, nullptr, false}};
+        while (!stack.empty()) {
+            const Step step = stack.back();
+            stack.pop_back();
+            const IR::Expression* e = step.expression;
+            if (e == nullptr) {
+                continue;
+            }
+            const IR::SourcePlace* place = PlaceOf(e, step.enclosing);
+            if (step.indexCheck) {
+                IndexCandidate(*e, place, out);
+                continue;
+            }
+            const IR::Operator kind = e->GetKind();
+            if (kind == IR::Operator::Address) {
+                const IR::Expression* operand = e->GetChildCount() > 0 ? e->GetChild(0) : nullptr;
+                if (operand == nullptr) {
+                    continue;
+                }
+                const IR::Type* type = operand->GetType();
+                if (type != nullptr && type->IsArray()) {
+                    out.push_back(
+                        Candidate{kDecay, e, place, operand, PlaceOf(operand, place), true});
+                }
+                stack.push_back(Step{operand, place, false});
+            } else if (kind == IR::Operator::Index) {
+                if (e->GetChildCount() < 2 || e->GetChild(0) == nullptr ||
+                    e->GetChild(1) == nullptr) {
+                    continue;
+                }
+                stack.push_back(Step{e, step.enclosing, true});
+                stack.push_back(Step{e->GetChild(1), place, false});
+                stack.push_back(Step{IndexBase(*e), place, false});
+            } else {
+                if (IsPointerArithmetic(kind) && e->GetType() != nullptr &&
+                    Resolved(e->GetType())->GetKind() == IR::TypeKind::Pointer) {
+                    out.push_back(Candidate{kPointerArithmetic, e, place, nullptr, nullptr, true});
+                }
+                for (std::size_t i = e->GetChildCount(); i > 0; --i) {
+                    stack.push_back(Step{e->GetChild(i - 1), place, false});
+                }
+            }
+        }
+    }
+
+    // The walk of the cast rules: a cast before its operand; the value of an
+    // assignment before its target.
+    void Casts(const IR::Expression* root, std::vector<Candidate>& out) const {
+        std::vector<std::pair<const IR::Expression*, const IR::SourcePlace*>> stack{
+            {root, nullptr}};
+        while (!stack.empty()) {
+            const auto [e, enclosing] = stack.back();
+            stack.pop_back();
+            if (e == nullptr) {
+                continue;
+            }
+            const IR::SourcePlace* place = PlaceOf(e, enclosing);
+            const IR::Operator kind = e->GetKind();
+            auto child = [e](std::size_t i) {
+                return i < e->GetChildCount() ? e->GetChild(i) : nullptr;
+            };
+            if (kind == IR::Operator::Symbol) {
+                continue;
+            }
+            if (kind == IR::Operator::Assign || IR::IsCompoundAssignOperator(kind)) {
+                stack.emplace_back(child(0), place);
+                stack.emplace_back(child(1), place);
+                continue;
+            }
+            if (const int id = CastRule(kind); id != 0) {
+                const IR::Expression* operand = child(0);
+                const bool involvesPointers =
+                    IsPointerOrReference(e->GetType()) ||
+                    (operand != nullptr && IsPointerOrReference(operand->GetType()));
+                out.push_back(Candidate{id, e, place, nullptr, nullptr,
+                                        id == kReinterpretCast || involvesPointers});
+            }
+            for (std::size_t i = e->GetChildCount(); i > 0; --i) {
+                stack.emplace_back(e->GetChild(i - 1), place);
+            }
+        }
+    }
+
+private:
+    static const IR::Type* Resolved(const IR::Type* type) {
+        type = type->SkipModifiers();
+        return type != nullptr ? type->SkipAliases() : nullptr;
+    }
+
+    static bool IsPointerOrReference(const IR::Type* type) {
+        return type != nullptr && type->IsPointerOrReference();
+    }
+
+    static bool IsPointerArithmetic(IR::Operator op) {
+        switch (op) {
+            case IR::Operator::AssignPlus:
+            case IR::Operator::AssignMinus:
+            case IR::Operator::PreIncrement:
+            case IR::Operator::PreDecrement:
+            case IR::Operator::PostIncrement:
+            case IR::Operator::PostDecrement:
+            case IR::Operator::Plus:
+            case IR::Operator::Minus:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static int CastRule(IR::Operator op) {
+        switch (op) {
+            case IR::Operator::StaticCast:
+                return kStaticDowncast;
+            case IR::Operator::ReinterpretCast:
+                return kReinterpretCast;
+            case IR::Operator::ConstCast:
+                return kConstCast;
+            case IR::Operator::TypeCast:
+                return kCStyleCast;
+            default:
+                return 0;
+        }
+    }
+
+    // The indexed object, looked through the Address of an array.
+    static const IR::Expression* IndexBase(const IR::Expression& index) {
+        const IR::Expression* base = index.GetChild(0);
+        if (base->GetKind() == IR::Operator::Address) {
+            return base->GetChildCount() > 0 ? base->GetChild(0) : nullptr;
+        }
+        return base;
+    }
+
+    void IndexCandidate(const IR::Expression& e, const IR::SourcePlace* place,
+                        std::vector<Candidate>& out) const {
+        const IR::Expression* base = IndexBase(e);
+        const IR::Expression* index = e.GetChild(1);
+        if (base == nullptr || base->GetType() == nullptr) {
+            return;
+        }
+        const IR::Type* type = Resolved(base->GetType());
+        if (type == nullptr) {
+            return;
+        }
+        if (type->GetKind() == IR::TypeKind::Pointer) {
+            out.push_back(Candidate{kPointerArithmetic, &e, place, nullptr, nullptr, true});
+        } else if (type->GetKind() == IR::TypeKind::Array) {
+            if (index->GetKind() != IR::Operator::Constant) {
+                out.push_back(Candidate{kDynamicIndex, &e, place, nullptr, nullptr, true});
+            } else {
+                out.push_back(
+                    Candidate{kIndexOutOfRange, &e, place, base, PlaceOf(base, place), true});
+            }
+        }
+    }
+
+    const IR::LocationManager* locations_;
+};
+
+const IR::LocationManager* LocationsOf(const CollectedDefect& defect) {
+    const IR::Cfg* cfg = defect.cfg;
+    if (cfg == nullptr && defect.node != nullptr) {
+        cfg = defect.node->GetCfg();
+    }
+    return cfg != nullptr ? cfg->GetLocationManager() : nullptr;
+}
+
+bool Names(std::string_view message, std::string_view name) {
+    if (name.empty()) {
+        return false;
+    }
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted.append(1, '\'').append(name).append(1, '\'');
+    return message.find(quoted) != std::string_view::npos;
+}
+
+// Whether the message names the candidate's subject as the checker prints it.
+bool NamesSubject(std::string_view message, const Candidate& candidate) {
+    if (candidate.subject == nullptr) {
+        return true;
+    }
+    return Names(message, IR::Print(candidate.subject, IR::kPrintDefault));
+}
+
+const IR::SourcePlace* SymbolPlace(const IR::LocationManager* locations, const IR::Symbol* symbol) {
+    return locations != nullptr && symbol != nullptr ? locations->GetPlace(symbol) : nullptr;
+}
+
+// The declaration a message about a local, member, parameter or function names.
+const IR::SourcePlace* DeclarationPlace(const CollectedDefect& defect, std::string_view message) {
+    const IR::LocationManager* locations = LocationsOf(defect);
+    const IR::Cfg* cfg = defect.cfg != nullptr    ? defect.cfg
+                         : defect.node != nullptr ? defect.node->GetCfg()
+                                                  : nullptr;
+    auto named = [&](const IR::Symbol* symbol) {
+        return symbol != nullptr && Names(message, symbol->GetDisplayName());
+    };
+    if (defect.id == kLocalUninitialised && defect.node != nullptr) {
+        for (const IR::Symbol* variable : defect.node->GetOperands()) {
+            if (named(variable)) {
+                return SymbolPlace(locations, variable);
+            }
+        }
+        return nullptr;
+    }
+    if (cfg == nullptr) {
+        return nullptr;
+    }
+    const IR::Symbol* function = cfg->GetSymbol();
+    if (defect.id == kMemberUninitialised) {
+        const IR::Type* type = function != nullptr ? function->GetType() : nullptr;
+        const IR::Type* thisType = type != nullptr ? type->GetThisType() : nullptr;
+        const IR::Type* constructed =
+            thisType != nullptr && thisType->IsPointer() ? thisType->GetPointee() : nullptr;
+        if (constructed == nullptr) {
+            return nullptr;
+        }
+        for (const IR::Symbol* field : constructed->GetFields()) {
+            if (named(field)) {
+                return SymbolPlace(locations, field);
+            }
+        }
+        return nullptr;
+    }
+    if (defect.node == nullptr && defect.id >= kParamCouldBeConstFirst &&
+        defect.id <= kConstRulesLast) {
+        if (defect.id == kMemberFunctionCouldBeConst) {
+            return SymbolPlace(locations, function);
+        }
+        for (const IR::Expression* formal : cfg->GetFormals()) {
+            if (formal != nullptr && named(formal->GetSymbol())) {
+                return SymbolPlace(locations, formal->GetSymbol());
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool IsBoundsRule(int id) {
+    return id == kPointerArithmetic || id == kDynamicIndex || id == kIndexOutOfRange ||
+           id == kDecay;
+}
+
+bool IsCastRule(int id) {
+    return id >= kReinterpretCast && id <= kCStyleCast;
+}
+
+}  // namespace
+
+std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& defects) {
+    std::vector<DefectPlace> places(defects.size());
+    // The candidates of each node, by walk; built when first needed.
+    std::map<const IR::CfgNode*, std::vector<Candidate>> boundsCandidates;
+    std::map<const IR::CfgNode*, std::vector<Candidate>> castCandidates;
+    // Reports so far at one node of one id and message; reports of one id at a node.
+    std::map<std::tuple<const IR::CfgNode*, int, std::u16string>, std::size_t> seen;
+    std::map<std::pair<const IR::CfgNode*, int>, std::size_t> reports;
+    for (const CollectedDefect& defect : defects) {
+        ++reports[{defect.node, defect.id}];
+    }
+
+    for (std::size_t i = 0; i < defects.size(); ++i) {
+        const CollectedDefect& defect = defects[i];
+        const std::string message = Utility::Utf16ToUtf8(defect.message);
+        if (!IsBoundsRule(defect.id) && !IsCastRule(defect.id)) {
+            places[i].place = DeclarationPlace(defect, message);
+            continue;
+        }
+        const IR::CfgNode* node = defect.node;
+        if (node == nullptr) {
+            continue;
+        }
+        const std::size_t ordinal = seen[{node, defect.id, defect.message}]++;
+        NodeCandidates finder(LocationsOf(defect));
+        std::vector<Candidate>* all = nullptr;
+        if (IsBoundsRule(defect.id)) {
+            auto [found, added] = boundsCandidates.try_emplace(node);
+            if (added) {
+                for (const IR::Expression* expression : node->GetExpressions()) {
+                    finder.Bounds(expression, found->second);
+                }
+            }
+            all = &found->second;
+        } else {
+            auto [found, added] = castCandidates.try_emplace(node);
+            if (added) {
+                if (node->GetKind() == IR::CfgNodeKind::Call) {
+                    for (const IR::CallArgument& argument : node->GetArguments()) {
+                        finder.Casts(argument.expression, found->second);
+                    }
+                } else if (node->GetKind() == IR::CfgNodeKind::Expression) {
+                    finder.Casts(node->GetExpression(), found->second);
+                }
+            }
+            all = &found->second;
+        }
+        std::vector<const Candidate*> likely;
+        std::vector<const Candidate*> any;
+        for (const Candidate& candidate : *all) {
+            if (candidate.id != defect.id || !NamesSubject(message, candidate)) {
+                continue;
+            }
+            any.push_back(&candidate);
+            if (candidate.likely) {
+                likely.push_back(&candidate);
+            }
+        }
+        const std::vector<const Candidate*>& chosen =
+            reports[{node, defect.id}] <= likely.size() ? likely : any;
+        if (ordinal < chosen.size()) {
+            places[i].place = chosen[ordinal]->place;
+            places[i].subject = chosen[ordinal]->subjectPlace;
+        }
+    }
+    return places;
+}
+
+}  // namespace Qor::Host
