@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,7 +53,7 @@ Findings ExpectedFindings(const std::filesystem::path& file) {
         if (std::size_t at = line.find(marker); at != std::string::npos) {
             std::istringstream words(line.substr(at + marker.size()));
             std::string word;
-            while (words >> word) {
+            while (words >> word && std::isdigit(static_cast<unsigned char>(word[0])) != 0) {
                 const std::size_t sign = word.find('@');
                 const int id = std::stoi(word.substr(0, sign));
                 const std::uint64_t column =

@@ -10,8 +10,8 @@ int first() {
 
 int second() {
     struct Impl {
-        Impl() {}  // expect: 26495
-        int b;
+        Impl() {}
+        int b;  // expect: 26495@13
     };
     return Impl().b;
 }
@@ -26,9 +26,9 @@ int overloaded(int) {
 
 int overloaded(long) {
     struct Impl {
-        Impl() : d(0) {}  // expect: 26495
+        Impl() : d(0) {}
         int d;
-        int e;
+        int e;  // expect: 26495@13
     };
     return Impl().d;
 }

@@ -14,20 +14,20 @@ struct Plain {
 };
 
 struct ArraysOfClasses {
-    ArraysOfClasses() {}  // expect: 26495
+    ArraysOfClasses() {}
     Stats stats_[4];      // ok: each element is constructed
     std::string names_[2];
     std::vector<int> lists_[3];
     Stats grid_[2][2];
-    Plain plain_[2];  // reported: the elements' constructor does nothing
+    Plain plain_[2];  // the elements' constructor does nothing  // expect: 26495@11
 };
 
 union Reference {
     Reference(int i = 0) : index(i) {}     // ok: one alternative is active
     Reference(const char* n) : name(n) {}  // ok
-    Reference(bool) {}                     // expect: 26495 26495
-    int index;
-    const char* name;
+    Reference(bool) {}
+    int index;  // expect: 26495@9
+    const char* name;  // expect: 26495@17
 };
 
 struct Tag {};
@@ -53,9 +53,9 @@ struct HoldsEmpties {
 };
 
 struct WithTag {
-    WithTag() {}  // expect: 26495
+    WithTag() {}
     Tag tag;
-    int value;
+    int value;  // expect: 26495@9
 };
 
 int empty_locals() {
