@@ -104,10 +104,10 @@ TEST_F(CompileCommandOptionsTest, AGccDatabaseCompilesWithTheQueriedDefaults) {
     const ProcessResult queried = Check({"--query-driver=/usr/bin/*g++*"});
     EXPECT_EQ(queried.exitCode, 1) << queried.err;
     EXPECT_EQ(queried.err, "");
-    EXPECT_NE(queried.out.find("unit.cpp:6:20: warning: Don't use pointer arithmetic"),
+    EXPECT_NE(queried.out.find("unit.cpp:6:31: warning: Don't use pointer arithmetic"),
               std::string::npos)
         << queried.out;
-    EXPECT_NE(queried.out.find("other.cpp:6:20: warning: Don't use pointer arithmetic"),
+    EXPECT_NE(queried.out.find("other.cpp:6:31: warning: Don't use pointer arithmetic"),
               std::string::npos)
         << queried.out;
 }
