@@ -20,17 +20,17 @@ private:
 
 struct Iterator {
     Iterator() { Set(nullptr); }  // ok
-    explicit Iterator(int* p) {   // expect: 26495
+    explicit Iterator(int* p) {
         if (p != nullptr) {
             Set(p);  // only on one path
         }
     }
     void Set(int* p) { node_ = p; }
-    int* node_;
+    int* node_;  // expect: 26495@10
 };
 
 struct Partial {
-    Partial() { Reset(); }  // expect: 26495
+    Partial() { Reset(); }
     void Reset() {
         a = 0;
         if (flag()) {
@@ -38,11 +38,11 @@ struct Partial {
         }
     }
     int a;
-    int b;
+    int b;  // expect: 26495@9
 };
 
 struct Chain {
-    Chain() { First(); }  // expect: 26495
+    Chain() { First(); }
     void First() {
         a = 1;
         Second();
@@ -59,7 +59,7 @@ struct Chain {
     int a;
     int b;
     int c;
-    int d;
+    int d;  // expect: 26495@9
 };
 
 struct Recursive {
@@ -74,21 +74,21 @@ struct Recursive {
 };
 
 struct Virtual {
-    Virtual() { Init(); }  // expect: 26495
+    Virtual() { Init(); }
     virtual ~Virtual() = default;
     virtual void Init() { a = 1; }  // virtual: not credited
-    int a;
+    int a;  // expect: 26495@9
 };
 
 struct Elsewhere {
-    Elsewhere() { Init(); }  // expect: 26495
+    Elsewhere() { Init(); }
     void Init();             // not defined in this unit
-    int a;
+    int a;  // expect: 26495@9
 };
 
 struct OtherObject {
-    OtherObject() { peer().Reset(); }  // expect: 26495
+    OtherObject() { peer().Reset(); }
     OtherObject& peer();
     void Reset() { a = 0; }  // called on another object
-    int a;
+    int a;  // expect: 26495@9
 };

@@ -323,7 +323,7 @@ TEST_F(CheckCommandTest, SettingsReachTheFrontEndAndStatsAreCounted) {
     EXPECT_EQ(credited.exitCode, 0) << credited.out << credited.err;
     ProcessResult literal = Check(
         {"--checks=26495", "--setting", "MembersSetByHelpers=false", helper, "--", "-std=c++20"});
-    EXPECT_EQ(ParseText(literal.out), (FindingCounts{{{"helper.cpp", 2, 26495}, 1}}))
+    EXPECT_EQ(ParseText(literal.out), (FindingCounts{{{"helper.cpp", 4, 26495}, 1}}))
         << literal.out << literal.err;
 }
 
