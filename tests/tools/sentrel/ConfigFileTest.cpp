@@ -67,13 +67,13 @@ TEST_F(ConfigFileTest, EachUnitFollowsItsNearestConfiguration) {
     EXPECT_EQ(checked.out,
               "lib/unit.cpp:2:32: warning: Don't use const_cast to cast away const. (type.3: "
               "https://sentrel.dev/fwlink/p/?LinkID=620419) [26492]\n"
-              "tool/inc.h:1:24: warning: Don't use pointer arithmetic. Use span instead. "
+              "tool/inc.h:1:35: warning: Don't use pointer arithmetic. Use span instead. "
               "(bounds.1: https://sentrel.dev/fwlink/p/?LinkID=620413) [26481]\n"
-              "tool/unit.cpp:1:17: warning: Don't use pointer arithmetic. Use span instead. "
+              "tool/unit.cpp:1:18: warning: Don't use pointer arithmetic. Use span instead. "
               "(bounds.1: https://sentrel.dev/fwlink/p/?LinkID=620413) [26481]\n"
               "tool/unit.cpp:2:32: warning: Don't use const_cast to cast away const. (type.3: "
               "https://sentrel.dev/fwlink/p/?LinkID=620419) [26492]\n"
-              "unit.cpp:1:17: error: Don't use pointer arithmetic. Use span instead. (bounds.1: "
+              "unit.cpp:1:18: error: Don't use pointer arithmetic. Use span instead. (bounds.1: "
               "https://sentrel.dev/fwlink/p/?LinkID=620413) [26481]\n");
     const ProcessResult sarif = Check({"--format=sarif"});
     EXPECT_NE(sarif.out.find("\"level\": \"error\""), std::string::npos);
@@ -94,7 +94,7 @@ TEST_F(ConfigFileTest, AConfigFileNamedOnTheCommandLineHoldsForEveryUnit) {
     const ProcessResult checked = Check({"--config-file=ci.yaml"});
     EXPECT_EQ(checked.exitCode, 1) << checked.err;
     EXPECT_EQ(checked.out.find("[26492]"), std::string::npos) << checked.out;
-    for (const char* file : {"lib/inc.h:1:24", "lib/unit.cpp:1:17", "tool/inc.h:1:24"}) {
+    for (const char* file : {"lib/inc.h:1:35", "lib/unit.cpp:1:18", "tool/inc.h:1:35"}) {
         EXPECT_NE(checked.out.find(file), std::string::npos) << checked.out;
     }
 }
