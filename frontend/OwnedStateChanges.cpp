@@ -1,6 +1,7 @@
 // Logical constness of a member function: whether it changes state that the
 // object owns through a pointer or smart-pointer member. Such a function
 // compiles as const (constness is shallow) but its users would not call it so.
+#include <set>
 #include <vector>
 
 #include "clang/AST/ASTContext.h"
@@ -54,13 +55,23 @@ bool IsOwningMemberOfThis(const clang::Expr* e) {
 
 bool IsInOwned(const clang::Expr* e);
 
+// The local pointers and references of the function being looked at that were
+// initialised from owned state (`Rep* r = rep_;`); set while it is looked at.
+thread_local const std::set<const clang::VarDecl*>* ownedAliases = nullptr;
+
+bool IsOwnedAlias(const clang::Expr* e) {
+    const auto* use = llvm::dyn_cast<clang::DeclRefExpr>(e);
+    return use != nullptr && ownedAliases != nullptr &&
+           ownedAliases->count(llvm::dyn_cast<clang::VarDecl>(use->getDecl())) != 0;
+}
+
 // A pointer (or smart pointer) to something the object owns through a member.
 bool PointsIntoOwned(const clang::Expr* e) {
     e = Strip(e);
     if (e == nullptr) {
         return false;
     }
-    if (IsOwningMemberOfThis(e)) {
+    if (IsOwningMemberOfThis(e) || (IsOwnedAlias(e) && !e->getType()->isReferenceType())) {
         return true;
     }
     if (const auto* member = llvm::dyn_cast<clang::MemberExpr>(e)) {
@@ -102,6 +113,10 @@ bool IsInOwned(const clang::Expr* e) {
     e = Strip(e);
     if (e == nullptr) {
         return false;
+    }
+    if (const auto* use = llvm::dyn_cast<clang::DeclRefExpr>(e);
+        use != nullptr && use->getDecl()->getType()->isReferenceType()) {
+        return IsOwnedAlias(e);
     }
     if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(e)) {
         return unary->getOpcode() == clang::UO_Deref && PointsIntoOwned(unary->getSubExpr());
@@ -181,6 +196,39 @@ bool ChangesOwnedState(const clang::FunctionDecl* function) {
     const clang::Stmt* body = function->getBody();
     if (method == nullptr || !method->isInstance() || body == nullptr) {
         return false;
+    }
+    // Locals that alias owned state, to a fixed point (`q = r` after `r = rep_`).
+    std::set<const clang::VarDecl*> aliases;
+    struct Scope {
+        explicit Scope(const std::set<const clang::VarDecl*>* set) { ownedAliases = set; }
+        ~Scope() { ownedAliases = nullptr; }
+    } scope(&aliases);
+    for (bool grew = true; grew;) {
+        grew = false;
+        std::vector<const clang::Stmt*> stack{body};
+        while (!stack.empty()) {
+            const clang::Stmt* statement = stack.back();
+            stack.pop_back();
+            if (const auto* declaration = llvm::dyn_cast<clang::DeclStmt>(statement)) {
+                for (const clang::Decl* declared : declaration->decls()) {
+                    const auto* local = llvm::dyn_cast<clang::VarDecl>(declared);
+                    if (local == nullptr || local->getInit() == nullptr ||
+                        aliases.count(local) != 0) {
+                        continue;
+                    }
+                    const clang::QualType type = local->getType();
+                    if ((type->isPointerType() && PointsIntoOwned(local->getInit())) ||
+                        (type->isReferenceType() && IsInOwned(local->getInit()))) {
+                        grew = aliases.insert(local).second || grew;
+                    }
+                }
+            }
+            for (const clang::Stmt* child : statement->children()) {
+                if (child != nullptr && !llvm::isa<clang::LambdaExpr>(child)) {
+                    stack.push_back(child);
+                }
+            }
+        }
     }
     // An explicit stack: bodies may nest deeper than the call stack allows.
     std::vector<const clang::Stmt*> stack{body};

@@ -20,6 +20,10 @@ public:
     void SetShared(int value) { shared_->Set(value); }  // expect: 26404
     void SetRaw(int value) { raw_->Set(value); }  // expect: 26404
     void Write(int value) { *slot_ = value; }  // expect: 26404
+    void WriteThroughACopy(int value) {  // expect: 26404
+        int* slot = slot_;
+        *slot = value;
+    }
     int* Slot() { return slot_; }  // expect: 26404
     void Reset() { slot_ = nullptr; }
 

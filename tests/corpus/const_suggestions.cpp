@@ -193,6 +193,10 @@ public:
     void SetShared(int value) { shared_->Set(value); }
     void SetRaw(int value) { raw_->Set(value); }
     void Write(int value) { *slot_ = value; }
+    void WriteThroughACopy(int value) {
+        int* slot = slot_;
+        *slot = value;
+    }
     int* Slot() { return slot_; }
     int Get() { return impl_->Get(); }  // expect: 26404
     int GetRaw() { return raw_->Get(); }  // expect: 26404
