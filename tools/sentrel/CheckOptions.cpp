@@ -10,6 +10,7 @@
 #include "tools/sentrel/ConfigFileOptions.h"
 #include "tools/sentrel/IrCacheSize.h"
 #include "tools/sentrel/ReportPaths.h"
+#include "tools/sentrel/Shard.h"
 
 namespace Qor::Sentrel {
 namespace {
@@ -59,6 +60,9 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"quiet", "q", false, false, "no progress line or summary", ""},
         {"help", "h", false, false, "show this help", ""},
     };
+    for (CommandLine::OptionSpec& spec : ShardOptions()) {
+        specs.push_back(std::move(spec));
+    }
     for (CommandLine::OptionSpec& spec : ConfigFileOptions()) {
         specs.push_back(std::move(spec));
     }
@@ -143,7 +147,7 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
     }
     if (!ResolveCompileCommands(line, options.commands, error) ||
         !AdjustCompileCommands(line, options.commands, options.notices, error) ||
-        !ReadProjectConfigs(line, options, error)) {
+        !KeepShard(line, options.commands, error) || !ReadProjectConfigs(line, options, error)) {
         return ParseOutcome::UsageError;
     }
     options.queryDriver = line.Has("query-driver");
