@@ -56,16 +56,25 @@ IR::SourcePlace LocationMapper::Place(clang::SourceRange range, clang::SourceLoc
         begin = sources_.getExpansionRange(range.getBegin()).getBegin();
         end = sources_.getExpansionRange(range.getEnd()).getEnd();
     }
-    if (sources_.getFileID(begin) != file || sources_.getFileID(end) != file ||
-        sources_.isBeforeInTranslationUnit(at, begin) ||
-        sources_.isBeforeInTranslationUnit(end, at) ||
-        sources_.isBeforeInTranslationUnit(end, begin)) {
+    if (sources_.getFileID(begin) != file || sources_.getFileID(end) != file) {
+        begin = at;
+        end = at;
+    }
+    // Within one file, offsets order the locations.
+    const unsigned atOffset = sources_.getFileOffset(at);
+    if (atOffset < sources_.getFileOffset(begin) || sources_.getFileOffset(end) < atOffset) {
         begin = at;
         end = at;
     }
     place.focus = MapFileLocation(at);
     place.begin = MapFileLocation(begin);
-    place.end = MapFileLocation(EndOfToken(end));
+    const unsigned endKey = end.getRawEncoding();
+    if (auto known = tokenEnds_.find(endKey); known != tokenEnds_.end()) {
+        place.end = known->second;
+    } else {
+        place.end = MapFileLocation(EndOfToken(end));
+        tokenEnds_[endKey] = place.end;
+    }
     return place;
 }
 

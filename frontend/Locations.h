@@ -46,6 +46,8 @@ private:
     const clang::LangOptions* language_;
     llvm::DenseMap<clang::FileID, std::string_view> fileNames_;
     llvm::DenseMap<unsigned, const IR::Location*> cache_;  // by raw expansion location
+    // One past a token's end, by the raw location of the token.
+    llvm::DenseMap<unsigned, const IR::Location*> tokenEnds_;
 };
 
 }  // namespace Qor::FrontEnd
