@@ -62,7 +62,10 @@ std::string DumpFile(const std::string& path, bool locations, bool types) {
     CompileCommand command;
     command.directory = std::filesystem::path(path).parent_path().string();
     command.file = path;
-    command.arguments = {"clang++", "-std=c++20", path};
+    // __FILE__ (in assert, say) names the file without the checkout's path, so
+    // the literal's length in a dump is the same wherever the tests run.
+    command.arguments = {"clang++", "-std=c++20",
+                         "-fmacro-prefix-map=" + command.directory + "/=", path};
     FrontEndOptions options;
     auto sink = [&](IR::Cfg& cfg) {
         try {
