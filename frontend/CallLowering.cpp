@@ -152,6 +152,11 @@ IR::Expression* FunctionLowerer::BuiltinCall(const clang::CallExpr* e, unsigned 
 IR::Expression* FunctionLowerer::Call(const clang::CallExpr* e, bool valueNeeded) {
     IR::ExpressionManager& x = Exprs();
     LocationScope where(builder_, Where(e->getBeginLoc()));
+    if (pattern_) {
+        if (IR::Expression* dependent = Dependent(e, valueNeeded)) {
+            return dependent;
+        }
+    }
     const clang::FunctionDecl* callee = e->getDirectCallee();
     if (callee != nullptr) {
         if (unsigned builtin = callee->getBuiltinID(); builtin != 0) {
@@ -256,8 +261,12 @@ IR::Expression* FunctionLowerer::Call(const clang::CallExpr* e, bool valueNeeded
         spec.neverReturns = tu_.calls.NeverReturns(callee);
         spec.cannotThrow = tu_.calls.CannotThrow(callee);
     }
-    clang::QualType result = e->getCallReturnType(tu_.ast);
-    if (!result.isNull() && !result->isVoidType()) {
+    // In a template's definition the callee's type may not say it yet: the
+    // declared return type then.
+    clang::QualType result = !pattern_           ? e->getCallReturnType(tu_.ast)
+                             : callee != nullptr ? callee->getReturnType()
+                                                 : e->getType();
+    if (!result.isNull() && result.getTypePtrOrNull() != nullptr && !result->isVoidType()) {
         spec.resultType = Lower(result);
         spec.resultClangType = result;
     }

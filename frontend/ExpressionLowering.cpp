@@ -152,6 +152,11 @@ IR::Expression* FunctionLowerer::Value(const clang::Expr* expression) {
     if (depth_ > tu_.options.maxExpressionDepth) {
         return Fallback(expression, "nesting too deep");
     }
+    if (pattern_) {
+        if (IR::Expression* dependent = Dependent(expression, true)) {
+            return dependent;
+        }
+    }
     IR::Expression* result = Dispatch(expression);
     if (result == nullptr) {
         return VoidValue();
@@ -552,7 +557,7 @@ IR::Expression* FunctionLowerer::Member(const clang::MemberExpr* e) {
 
 IR::Expression* FunctionLowerer::UnaryOperator(const clang::UnaryOperator* e) {
     IR::ExpressionManager& x = Exprs();
-    IR::Type* type = Lower(e->getType());
+    IR::Type* type = Lower(KnownType(e));
     const clang::Expr* operand = e->getSubExpr();
     switch (e->getOpcode()) {
         case clang::UO_AddrOf: {
@@ -625,7 +630,7 @@ IR::Expression* FunctionLowerer::BinaryOperator(const clang::BinaryOperator* e) 
     }
     IR::Expression* left = Value(e->getLHS());
     IR::Expression* right = Value(e->getRHS());
-    return x.MakeBinary(BinaryOperatorFor(kind), left, right, Lower(e->getType()));
+    return x.MakeBinary(BinaryOperatorFor(kind), left, right, Lower(KnownType(e)));
 }
 
 // `a && b` and `a || b` with calls in them: the left value goes into a

@@ -30,6 +30,9 @@ void FrontEndStats::Merge(const FrontEndStats& other) {
     for (const auto& [name, count] : other.fallbacks) {
         fallbacks[name] += count;
     }
+    for (const auto& [name, count] : other.templateFallbacks) {
+        templateFallbacks[name] += count;
+    }
     for (const auto& [name, count] : other.approximatedTypes) {
         approximatedTypes[name] += count;
     }
@@ -53,6 +56,12 @@ std::string FrontEndStats::ToText() const {
     out << "\n";
     for (const auto& [name, count] : fallbacks) {
         out << "  " << name << ": " << count << "\n";
+    }
+    if (!templateFallbacks.empty()) {
+        out << "waiting for instantiation: " << Sum(templateFallbacks) << "\n";
+        for (const auto& [name, count] : templateFallbacks) {
+            out << "  " << name << ": " << count << "\n";
+        }
     }
     if (!approximatedTypes.empty()) {
         out << "approximated types: " << Sum(approximatedTypes) << "\n";

@@ -16,6 +16,9 @@ struct FrontEndStats {
     // Constructs that had no lowering and became InexpressiblePrimitive, by
     // construct name (the Clang node class, or a short description).
     std::map<std::string, std::size_t> fallbacks;
+    // In the definitions of templates that nothing instantiates: what waits for
+    // an instantiation, by construct name (not counted among the fallbacks).
+    std::map<std::string, std::size_t> templateFallbacks;
     // Types with no IR counterpart, lowered as built-ins of kind Unknown, by
     // Clang type class.
     std::map<std::string, std::size_t> approximatedTypes;

@@ -198,6 +198,16 @@ private:
     // use of that temporary (Dereference of it for a reference result), or null.
     IR::Expression* EmitCall(const CallSpec& spec);
     IR::Expression* Call(const clang::CallExpr* expression, bool valueNeeded);
+    // In a template's definition, an expression whose meaning waits for the
+    // instantiation: a cast to or from a dependent type, an index that depends
+    // on a template argument or into an array whose size does, a call not yet
+    // resolved. Null when `expression` is none of these; otherwise its
+    // lowering (a fallback, or for a call a call of "#dependent#" that may
+    // write each object argument).
+    IR::Expression* Dependent(const clang::Expr* expression, bool valueNeeded);
+    // The type of `expression`, or in a template's definition, where pointer
+    // arithmetic on a dependent pointer type has no type yet, that pointer type.
+    clang::QualType KnownType(const clang::Expr* expression) const;
     // In a constructor, the fields a call of a member helper sets (see
     // MemberHelpers); empty elsewhere or when crediting is off.
     std::vector<const clang::FieldDecl*> FieldsSetByHelper(const clang::CXXMemberCallExpr& call);
@@ -281,6 +291,9 @@ private:
     llvm::DenseMap<const clang::VarDecl*, const clang::FieldDecl*> captures_;
     const clang::FieldDecl* thisCapture_ = nullptr;
     unsigned depth_ = 0;
+    // Lowering a template's own definition: what depends on its parameters is
+    // known only at instantiation (see Dependent).
+    bool pattern_ = false;
     // Set while lowering the temporary a reference declaration extends.
     bool extendLifetime_ = false;
 };

@@ -90,7 +90,11 @@ IR::Expression* FunctionLowerer::Fresh(IR::Expression* expression) const {
 }
 
 IR::Expression* FunctionLowerer::Fallback(const clang::Expr* expression, const char* construct) {
-    tu_.CountFallback(construct);
+    if (pattern_) {
+        ++tu_.stats.templateFallbacks[construct];
+    } else {
+        tu_.CountFallback(construct);
+    }
     return Exprs().MakeInexpressible(expression != nullptr ? Lower(expression->getType())
                                                            : tu_.ir.Types().GetUnknown());
 }
@@ -127,6 +131,7 @@ void FunctionLowerer::MapCaptures(const clang::FunctionDecl* function) {
 
 void FunctionLowerer::LowerFunction(const clang::FunctionDecl* function) {
     function_ = function;
+    pattern_ = function->isDependentContext();
     const clang::FunctionDecl* canonical = function->getCanonicalDecl();
     cfg_.SetType(tu_.types.FunctionType(canonical));
     functionSymbol_ = cfg_.GetSymbol();

@@ -36,6 +36,20 @@ bool FunctionSelection::Accepts(const clang::FunctionDecl* function) {
     return seen_.insert(function).second;
 }
 
+void FunctionSelection::ConsiderPattern(const clang::FunctionDecl* function,
+                                        std::vector<Item>& items) {
+    // Only the user's own templates: a library's are checked where it is used.
+    if (function == nullptr || !function->doesThisDeclarationHaveABody() ||
+        function->isInvalidDecl() || function->isImplicit() || function->isDefaulted() ||
+        function->isDeleted() || function->isLateTemplateParsed() ||
+        function->getLocation().isInvalid() || !locations_.IsUserCode(function->getLocation())) {
+        return;
+    }
+    if (seen_.insert(function).second) {
+        items.push_back(Item{function, nullptr});
+    }
+}
+
 bool FunctionSelection::NeedsDynamicInitialisation(const clang::VarDecl* variable) const {
     if (!variable->hasGlobalStorage() || variable->isStaticLocal() ||
         !variable->isThisDeclarationADefinition() || variable->isInvalidDecl() ||
@@ -60,16 +74,60 @@ void FunctionSelection::Consider(const clang::Decl* decl,
         return;
     }
     if (const auto* templateDecl = llvm::dyn_cast<clang::FunctionTemplateDecl>(decl)) {
+        bool instantiated = false;
         for (const clang::FunctionDecl* instance : templateDecl->specializations()) {
+            instantiated = instantiated || instance->isDefined();
             Consider(instance, stack, items);
+        }
+        if (!instantiated && !templateDecl->getDeclContext()->isDependentContext()) {
+            ConsiderPattern(templateDecl->getTemplatedDecl(), items);
         }
         return;
     }
     if (const auto* classTemplate = llvm::dyn_cast<clang::ClassTemplateDecl>(decl)) {
+        // The member functions some specialization instantiated.
+        llvm::DenseSet<const clang::FunctionDecl*> instantiated;
         for (const clang::ClassTemplateSpecializationDecl* instance :
              classTemplate->specializations()) {
             if (instance->isThisDeclarationADefinition() && !instance->isDependentContext()) {
                 stack.push_back(instance);
+            }
+            for (const clang::Decl* member : instance->decls()) {
+                const auto* method = llvm::dyn_cast<clang::FunctionDecl>(member);
+                if (const auto* memberTemplate =
+                        llvm::dyn_cast<clang::FunctionTemplateDecl>(member)) {
+                    for (const clang::FunctionDecl* specialization :
+                         memberTemplate->specializations()) {
+                        if (specialization->isDefined()) {
+                            if (const clang::FunctionDecl* pattern =
+                                    specialization->getTemplateInstantiationPattern()) {
+                                instantiated.insert(pattern);
+                            }
+                        }
+                    }
+                }
+                if (method != nullptr && method->isDefined()) {
+                    if (const clang::FunctionDecl* pattern =
+                            method->getTemplateInstantiationPattern()) {
+                        instantiated.insert(pattern);
+                    }
+                }
+            }
+        }
+        const clang::CXXRecordDecl* pattern = classTemplate->getTemplatedDecl();
+        if (pattern != nullptr && pattern->isThisDeclarationADefinition() &&
+            !classTemplate->getDeclContext()->isDependentContext()) {
+            for (const clang::Decl* member : pattern->decls()) {
+                const auto* method = llvm::dyn_cast<clang::FunctionDecl>(member);
+                if (const auto* memberTemplate =
+                        llvm::dyn_cast<clang::FunctionTemplateDecl>(member)) {
+                    method = memberTemplate->getTemplatedDecl();
+                }
+                const clang::FunctionDecl* definition = nullptr;
+                if (method != nullptr && method->hasBody(definition) && definition != nullptr &&
+                    !instantiated.contains(definition)) {
+                    ConsiderPattern(definition, items);
+                }
             }
         }
         return;

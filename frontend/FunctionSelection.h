@@ -23,8 +23,10 @@ class LocationMapper;
 //    headers too when asked for): non-template functions, member functions,
 //    friends defined in classes, instantiated function templates, members of
 //    instantiated class templates, and local classes' members;
-//  - not: uninstantiated templates, functions the compiler writes (implicit or
-//    defaulted special members), deleted functions, invalid declarations;
+//  - the definitions of function templates and of member functions of class
+//    templates that nothing in the unit instantiates (the pattern itself);
+//  - not: functions the compiler writes (implicit or defaulted special
+//    members), deleted functions, invalid declarations;
 //  - every global variable (namespace scope or static data member) with a
 //    dynamic initialisation, which becomes an "#init#" function.
 //
@@ -49,6 +51,9 @@ private:
     void Walk(const clang::DeclContext* root, std::vector<Item>& items);
     void Consider(const clang::Decl* decl, std::vector<const clang::DeclContext*>& stack,
                   std::vector<Item>& items);
+    // A template's own definition, lowered when nothing in the unit
+    // instantiates it: types that depend on its parameters stay opaque.
+    void ConsiderPattern(const clang::FunctionDecl* function, std::vector<Item>& items);
     bool NeedsDynamicInitialisation(const clang::VarDecl* variable) const;
     bool InScope(const clang::Decl* decl) const;
 

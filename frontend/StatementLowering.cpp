@@ -198,6 +198,11 @@ void FunctionLowerer::LocalVariable(const clang::VarDecl* variable, bool generat
     }
     clang::QualType type = variable->getType();
     IR::Symbol* symbol = NewLocal(variable, Lower(type));
+    if (pattern_ && type->isDependentType() && variable->getInit() == nullptr) {
+        // Whether it is initialised (by a constructor) is known only at
+        // instantiation: no declaration for the checkers to track.
+        return;
+    }
     Destination destination;
     destination.object = Sym(symbol);
     destination.type = type;
@@ -370,9 +375,14 @@ void FunctionLowerer::RangeFor(const clang::CXXForRangeStmt* statement) {
     JumpTarget* next = builder_.NewTarget();
     JumpTarget* exit = builder_.NewTarget();
     builder_.Bind(head);
-    if (statement->getCond() != nullptr) {
+    if (statement->getCond() != nullptr || pattern_) {
+        // In a template's definition a dependent range has no condition yet:
+        // the body runs any number of times.
         GeneratedRegion region(builder_);
-        IR::Expression* condition = ConditionTemporary(statement->getCond());
+        IR::Expression* condition =
+            statement->getCond() != nullptr
+                ? ConditionTemporary(statement->getCond())
+                : Fallback(statement->getRangeInit(), "range resolved at instantiation");
         IR::CfgNode* branch = builder_.AddBranch(condition);
         builder_.Jump(exit, Hole{branch, 1});
         builder_.AddPending(Hole{branch, 0});

@@ -1,6 +1,6 @@
-// Which functions are analysed: templates only when instantiated, lambdas'
-// call operators, members of instantiated class templates; no implicit or
-// defaulted special members.
+// Which functions are analysed: templates as instantiated, or as written when
+// nothing instantiates them; lambdas' call operators; no implicit or defaulted
+// special members.
 template <typename T>
 T twice(T v) {
     return v + v;
