@@ -255,14 +255,17 @@ void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
     IR::SymbolManager& locals = tu.ir.LocalSymbols();
     const std::vector<const clang::FunctionDecl*> declarations = EditedDeclarations(tu, function);
     const std::vector<const clang::FunctionDecl*> overloads = Overloads(function);
-    const bool specialised = InSpecialisationSet(function);
+    // A template that nothing instantiates is lowered as written: what its
+    // dependent calls do to the object or the arguments is not known until
+    // instantiation, so it gets no const suggestion.
+    const bool unsure = InSpecialisationSet(function) || function->isDependentContext();
 
     const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(function);
     if (method != nullptr && method->isInstance() && !method->isConst()) {
         if (HasConstOverload(tu.ast, method, overloads)) {
             Note(globals, functionSymbol, IR::ConstFacts::kConstOverload);
         }
-        if (specialised || method->getParent()->isLambda()) {
+        if (unsure || method->getParent()->isLambda()) {
             Note(globals, functionSymbol, IR::ConstFacts::kNoConstEdit);
         } else {
             Record(globals, functionSymbol, MethodEdits(tu, declarations));
@@ -281,7 +284,7 @@ void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
         if (HasParameterOverload(function, overloads)) {
             Note(locals, parameters[i], IR::ConstFacts::kConstOverload);
         }
-        if (specialised) {
+        if (unsure) {
             Note(locals, parameters[i], IR::ConstFacts::kNoConstEdit);
         } else {
             Record(locals, parameters[i], ParameterEdits(tu, declarations, i));

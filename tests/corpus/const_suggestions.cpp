@@ -2,6 +2,7 @@
 // and keeps the function's meaning. Each reported form stands beside the
 // clean form that differs in the one thing that forbids `const`.
 #include <memory>
+#include <vector>
 
 #define _In_ __attribute__((annotate("_In_")))
 
@@ -238,3 +239,24 @@ long UseConverter(Converter& c) {
 }
 
 }  // namespace specialisations
+
+namespace uninstantiated {
+
+// Nothing instantiates this: what the dependent calls do to the member is not
+// known, so the member function is not suggested.
+template <class T>
+class Registry {
+public:
+    Registry() : items_{} {}
+    void Register(unsigned at, T value) {
+        if (at > items_.size()) {
+            items_.resize(at);
+        }
+        items_[at - 1] = value;
+    }
+
+private:
+    std::vector<T> items_;
+};
+
+}  // namespace uninstantiated
