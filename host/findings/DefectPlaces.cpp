@@ -11,6 +11,7 @@
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/Expression.h"
 #include "cfg/expr/ExpressionPrinter.h"
+#include "cfg/expr/PointerArithmeticOperators.h"
 #include "cfg/symbol/Symbol.h"
 #include "cfg/type/Type.h"
 #include "utility/WideString.h"
@@ -100,7 +101,7 @@ public:
                 stack.push_back(Step{e->GetChild(1), place, false});
                 stack.push_back(Step{IndexBase(*e), place, false});
             } else {
-                if (IsPointerArithmetic(kind) && e->GetType() != nullptr &&
+                if (IR::IsPointerArithmeticOperator(kind) && e->GetType() != nullptr &&
                     Resolved(e->GetType())->GetKind() == IR::TypeKind::Pointer) {
                     out.push_back(Candidate{kPointerArithmetic, e, place, nullptr, nullptr, true});
                 }
@@ -157,22 +158,6 @@ private:
 
     static bool IsPointerOrReference(const IR::Type* type) {
         return type != nullptr && type->IsPointerOrReference();
-    }
-
-    static bool IsPointerArithmetic(IR::Operator op) {
-        switch (op) {
-            case IR::Operator::AssignPlus:
-            case IR::Operator::AssignMinus:
-            case IR::Operator::PreIncrement:
-            case IR::Operator::PreDecrement:
-            case IR::Operator::PostIncrement:
-            case IR::Operator::PostDecrement:
-            case IR::Operator::Plus:
-            case IR::Operator::Minus:
-                return true;
-            default:
-                return false;
-        }
     }
 
     static int CastRule(IR::Operator op) {

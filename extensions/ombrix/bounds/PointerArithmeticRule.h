@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cfg/expr/Operator.h"
+#include "cfg/expr/PointerArithmeticOperators.h"
 #include "qorx/QorxApi.h"
 
 namespace Qor::IR {
@@ -14,23 +15,7 @@ class AnalysisExtension;
 
 namespace Qor::Ombrix {
 
-// The operators the pointer-arithmetic rule looks at: the additive compound
-// assignments, the four increments and decrements, Plus and Minus.
-constexpr bool IsPointerArithmeticOperator(IR::Operator op) {
-    switch (op) {
-        case IR::Operator::AssignPlus:
-        case IR::Operator::AssignMinus:
-        case IR::Operator::PreIncrement:
-        case IR::Operator::PreDecrement:
-        case IR::Operator::PostIncrement:
-        case IR::Operator::PostDecrement:
-        case IR::Operator::Plus:
-        case IR::Operator::Minus:
-            return true;
-        default:
-            return false;
-    }
-}
+using IR::IsPointerArithmeticOperator;
 
 // Reports 26481 at `node` when the arithmetic expression `expression` itself
 // is typed as a pointer (its operands' types do not matter: the difference of
