@@ -24,6 +24,7 @@
 #include "tools/sentrel/FrontEndSettings.h"
 #include "tools/sentrel/IrCache.h"
 #include "tools/sentrel/IrCacheSize.h"
+#include "tools/sentrel/LineFilter.h"
 #include "tools/sentrel/ParallelUnits.h"
 #include "tools/sentrel/PluginHost.h"
 #include "tools/sentrel/Progress.h"
@@ -318,6 +319,11 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         cache->Trim(cacheSize);
     }
     std::vector<Host::Finding> findings = Host::MergeFunctionFindings(functions);
+    if (options.lineFilter) {
+        std::erase_if(findings, [&](const Host::Finding& finding) {
+            return !options.lineFilter->Passes(finding.file, finding.line);
+        });
+    }
     const Host::RuleNames& names = host->GetRuleNames();
     Host::SourceFiles sources([&names](std::string_view name) { return names.Resolve(name); });
     const std::size_t byComment = Host::RemoveCommentSuppressed(findings, sources);

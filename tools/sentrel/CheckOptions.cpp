@@ -1,9 +1,11 @@
 #include "tools/sentrel/CheckOptions.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Regex.h"
+#include "tools/sentrel/ChangedLines.h"
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/CompilationInputs.h"
 #include "tools/sentrel/CompileCommandAdjustments.h"
@@ -61,6 +63,9 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"help", "h", false, false, "show this help", ""},
     };
     for (CommandLine::OptionSpec& spec : ShardOptions()) {
+        specs.push_back(std::move(spec));
+    }
+    for (CommandLine::OptionSpec& spec : ChangedLinesOptions()) {
         specs.push_back(std::move(spec));
     }
     for (CommandLine::OptionSpec& spec : ConfigFileOptions()) {
@@ -145,9 +150,16 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
         return DumpConfig(line, options, out, error) ? ParseOutcome::Help
                                                      : ParseOutcome::UsageError;
     }
-    if (!ResolveCompileCommands(line, options.commands, error) ||
+    if (!ReadChangedLines(line, std::cin, options.lineFilter, error) ||
+        !ResolveCompileCommands(line, options.commands, error) ||
         !AdjustCompileCommands(line, options.commands, options.notices, error) ||
-        !KeepShard(line, options.commands, error) || !ReadProjectConfigs(line, options, error)) {
+        !KeepShard(line, options.commands, error)) {
+        return ParseOutcome::UsageError;
+    }
+    if (options.lineFilter) {
+        KeepChangedUnits(*options.lineFilter, options.jobs, options.commands);
+    }
+    if (!ReadProjectConfigs(line, options, error)) {
         return ParseOutcome::UsageError;
     }
     options.queryDriver = line.Has("query-driver");

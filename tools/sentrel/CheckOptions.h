@@ -16,6 +16,8 @@ class Regex;
 
 namespace Qor::Sentrel {
 
+class LineFilter;
+
 // The options of `sentrel check`, read and checked.
 struct CheckOptions {
     enum class Format { Text, Sarif };
@@ -42,7 +44,8 @@ struct CheckOptions {
     std::vector<const ProjectConfig*> unitConfigs;
     std::shared_ptr<ProjectConfigs> projectConfigs;
     std::vector<ProjectConfig::Setting> configSettings;
-    bool queryDriver = false;          // --query-driver was given
+    bool queryDriver = false;                      // --query-driver was given
+    std::shared_ptr<const LineFilter> lineFilter;  // --line-filter, --diff; null: every line
     std::vector<std::string> notices;  // lines for standard error, e.g. a failed compiler query
 };
 

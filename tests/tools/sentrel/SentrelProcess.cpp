@@ -1,6 +1,5 @@
 #include "tests/tools/sentrel/SentrelProcess.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,15 +20,19 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-ProcessResult RunSentrel(const std::vector<std::string>& arguments, const std::string& directory) {
+ProcessResult RunSentrel(const std::vector<std::string>& arguments, const std::string& directory,
+                         const std::string& input) {
     char outName[] = "/tmp/sentrel-out-XXXXXX";
     char errName[] = "/tmp/sentrel-err-XXXXXX";
+    char inName[] = "/tmp/sentrel-in-XXXXXX";
     const int outFile = mkstemp(outName);
     const int errFile = mkstemp(errName);
+    const int inFile = mkstemp(inName);
     ProcessResult result;
-    if (outFile < 0 || errFile < 0) {
+    if (outFile < 0 || errFile < 0 || inFile < 0) {
         return result;
     }
+    std::ofstream(inName, std::ios::binary) << input;
     std::vector<std::string> argv = {SENTREL_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -39,8 +42,7 @@ ProcessResult RunSentrel(const std::vector<std::string>& arguments, const std::s
     pointers.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const int input = open("/dev/null", O_RDONLY);
-        dup2(input, 0);
+        dup2(inFile, 0);
         dup2(outFile, 1);
         dup2(errFile, 2);
         if (!directory.empty() && chdir(directory.c_str()) != 0) {
@@ -55,10 +57,12 @@ ProcessResult RunSentrel(const std::vector<std::string>& arguments, const std::s
     }
     close(outFile);
     close(errFile);
+    close(inFile);
     result.out = ReadAll(outName);
     result.err = ReadAll(errName);
     std::remove(outName);
     std::remove(errName);
+    std::remove(inName);
     return result;
 }
 

@@ -13,8 +13,8 @@ struct ProcessResult {
 };
 
 // Runs SENTREL_PATH with `arguments` in `directory` (empty: the current one)
-// and waits for it; standard input is empty.
+// and waits for it; standard input reads `input`.
 ProcessResult RunSentrel(const std::vector<std::string>& arguments,
-                         const std::string& directory = "");
+                         const std::string& directory = "", const std::string& input = "");
 
 }  // namespace Qor::Sentrel::Testing

@@ -1,0 +1,114 @@
+#include "tools/sentrel/ChangedLines.h"
+
+#include <exception>
+#include <iterator>
+
+#include "tools/sentrel/ParallelUnits.h"
+#include "tools/sentrel/PreprocessedDigest.h"
+#include "tools/sentrel/UnifiedDiff.h"
+
+namespace Qor::Sentrel {
+namespace {
+
+// Whether some entry of the filter names a file that is no unit's own file
+// (a header, or a file outside the run): only then are includes looked at.
+bool NamesOtherFiles(const LineFilter& filter,
+                     const std::vector<FrontEnd::CompileCommand>& commands) {
+    for (const LineFilter::Entry& entry : filter.Entries()) {
+        bool ownFile = false;
+        for (const FrontEnd::CompileCommand& command : commands) {
+            if (std::string_view(command.file).ends_with(entry.name)) {
+                ownFile = true;
+                break;
+            }
+        }
+        if (!ownFile) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<CommandLine::OptionSpec> ChangedLinesOptions() {
+    return {
+        {"line-filter", "", true, false,
+         "report only on these lines: [{\"name\":\"a.cpp\",\"lines\":[[1,20]]},...]", "JSON"},
+        {"diff", "", false, false,
+         "report only on the lines a unified diff on standard input adds (git diff -U0)", ""},
+    };
+}
+
+bool ReadChangedLines(const CommandLine& line, std::istream& input,
+                      std::shared_ptr<const LineFilter>& filter, std::string& error) {
+    const std::optional<std::string> json = line.Value("line-filter");
+    if (json && line.Has("diff")) {
+        error = "--line-filter and --diff cannot be given together";
+        return false;
+    }
+    std::optional<LineFilter> read;
+    if (json) {
+        read = ParseLineFilter(*json, error);
+        if (!read) {
+            error = "invalid --line-filter: " + error;
+            return false;
+        }
+    } else if (line.Has("diff")) {
+        const std::string diff{std::istreambuf_iterator<char>(input),
+                               std::istreambuf_iterator<char>()};
+        read = ParseUnifiedDiff(diff, error);
+        if (!read) {
+            error = "--diff: malformed diff on standard input: " + error;
+            return false;
+        }
+    }
+    if (read) {
+        filter = std::make_shared<const LineFilter>(std::move(*read));
+    }
+    return true;
+}
+
+void KeepChangedUnits(const LineFilter& filter, unsigned jobs,
+                      std::vector<FrontEnd::CompileCommand>& commands) {
+    std::vector<char> keep(commands.size(), 0);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        keep[i] = filter.Touches(commands[i].file) ? 1 : 0;
+    }
+    if (NamesOtherFiles(filter, commands)) {
+        const FrontEnd::FrontEndOptions options;
+        ForEachInParallel(commands.size(), jobs, [&](std::size_t i) {
+            if (keep[i] != 0) {
+                return;
+            }
+            std::vector<InputFile> inputs;
+            try {
+                if (!DigestPreprocessedSource(commands[i], options, "", &inputs)) {
+                    keep[i] = 1;
+                    return;
+                }
+            } catch (const std::exception&) {
+                keep[i] = 1;
+                return;
+            }
+            for (const InputFile& input : inputs) {
+                if (filter.Touches(input.path)) {
+                    keep[i] = 1;
+                    return;
+                }
+            }
+        });
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (keep[i] != 0) {
+            if (kept != i) {
+                commands[kept] = std::move(commands[i]);
+            }
+            ++kept;
+        }
+    }
+    commands.resize(kept);
+}
+
+}  // namespace Qor::Sentrel
