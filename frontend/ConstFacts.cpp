@@ -270,7 +270,8 @@ void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
         } else {
             Record(globals, functionSymbol, MethodEdits(tu, declarations));
         }
-        if (ChangesOwnedState(function)) {
+        if (const StateRoot object{function};
+            ChangesOwnedState(object) || ChangesMutableState(object)) {
             Note(globals, functionSymbol, IR::ConstFacts::kChangesOwnedState);
         }
     }
@@ -288,6 +289,12 @@ void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
             Note(locals, parameters[i], IR::ConstFacts::kNoConstEdit);
         } else {
             Record(locals, parameters[i], ParameterEdits(tu, declarations, i));
+        }
+        if (const StateRoot pointee{function, function->getParamDecl(i)};
+            pointee.parameter->getType()->isPointerType() &&
+            pointee.parameter->getType()->getPointeeType()->isRecordType() &&
+            (ChangesOwnedState(pointee) || ChangesMutableState(pointee))) {
+            Note(locals, parameters[i], IR::ConstFacts::kChangesOwnedState);
         }
     }
 }

@@ -21,9 +21,12 @@ inline constexpr std::string_view kConstOverload = "sentrel.const-overload";
 // declaration (spelled in a macro, through a type alias, or one declaration
 // of a set that must change together), so it is not suggested.
 inline constexpr std::string_view kNoConstEdit = "sentrel.no-const-edit";
-// On a member function: it changes state the object owns through a pointer or
+// On a member function (for `*this`) or a pointer parameter (for what it
+// points to): the function changes state the object owns through a pointer or
 // smart-pointer member (calls a non-const member function through one, writes
-// through one, or returns a non-const pointer or reference into it).
+// through one, or returns a non-const pointer or reference into it), or
+// writes a `mutable` member other than as the class's const member functions
+// fill it.
 inline constexpr std::string_view kChangesOwnedState = "sentrel.changes-owned-state";
 // On a field: declared `mutable`.
 inline constexpr std::string_view kMutable = "sentrel.mutable";

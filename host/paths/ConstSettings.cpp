@@ -10,8 +10,10 @@ void EnsureConstSettings() {
         auto* made = new Configuration::SettingGroup(
             "ConstProfile", "Settings of the const and annotation checker");
         made->AddSetting("ConstLogical",
-                         "Leave out of the const suggestions member functions that change state "
-                         "the object owns through a pointer or smart-pointer member",
+                         "Leave out of the const suggestions member functions and pointer "
+                         "parameters whose object the function changes through a pointer or "
+                         "smart-pointer member, or through a mutable member that the class's "
+                         "const member functions do not fill",
                          "true");
         return made;
     }();

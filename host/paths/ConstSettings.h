@@ -6,9 +6,11 @@ namespace Qor::Host {
 // process, in their own group "ConstProfile":
 //
 // - "ConstLogical" (default true): a member function that changes state the
-//   object owns through a pointer or smart-pointer member is not suggested
-//   const, since its users would not call it so; false suggests every member
-//   function that would compile as const.
+//   object owns through a pointer or smart-pointer member, or writes a
+//   `mutable` member other than as the class's const member functions fill
+//   it, is not suggested const, since its users would not call it so; the
+//   same for a pointer parameter and what it points to. False suggests every
+//   one that would compile as const.
 //
 // Call before settings are applied from the command line or the environment.
 void EnsureConstSettings();

@@ -1,7 +1,8 @@
 // settings: ConstLogical=false
 // The const profile with logical constness off: every member function that
 // would compile as const is suggested, whatever it does through pointer
-// members.
+// members or to mutable ones, and so is every pointer parameter that only
+// holds the pointer to what changes.
 #include <memory>
 
 namespace logical {
@@ -26,12 +27,20 @@ public:
     }
     int* Slot() { return slot_; }  // expect: 26404
     void Reset() { slot_ = nullptr; }
+    void SetCached(int value) { cached_ = value; }  // expect: 26404
 
 private:
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<Impl> shared_;
     Impl* raw_ = nullptr;
     int* slot_ = nullptr;
+    mutable int cached_ = 0;
 };
+
+struct Handle {
+    Impl* rep;
+};
+
+void HandleSet(Handle* handle, int value) { handle->rep->Set(value); }  // expect: 26400
 
 }  // namespace logical

@@ -159,6 +159,7 @@ namespace members {
 
 class Counter {
 public:
+    int Hits() const { return hits_++; }
     void Touch() { ++hits_; }  // expect: 26404
     void Reset() { value_ = 0; }
     bool HasNext() {  // expect: 26404
@@ -209,6 +210,63 @@ private:
     Impl* raw_ = nullptr;
     int* slot_ = nullptr;
 };
+
+class Text {
+public:
+    void Assign(const char* text) { text_ = text; }
+    const char* Normalised() {
+        normal_ = true;
+        return text_;
+    }
+
+private:
+    const char* text_ = nullptr;
+    bool normal_ = false;
+};
+
+// A mutable member that the const member functions fill is a cache: filling or
+// dropping it elsewhere leaves the observable state alone. Writing one in any
+// other way changes the state.
+class Cached {
+public:
+    int Size() const {
+        if (!valid_) {
+            size_ = 4;
+            valid_ = true;
+        }
+        return size_;
+    }
+    const char* Name() const { return name_.Normalised(); }
+    void Invalidate() { valid_ = false; }  // expect: 26404
+    void Normalise() { name_.Normalised(); }  // expect: 26404
+    void SetSize(int size) { size_ = size; }
+    void SetName(const char* name) { name_.Assign(name); }
+    void Count() { ++uses_; }
+
+private:
+    mutable bool valid_ = false;
+    mutable int size_ = 0;
+    mutable int uses_ = 0;
+    mutable Text name_;
+};
+
+// Handles of a C interface: the parameter's pointee only holds the pointer to
+// the object that changes.
+struct Handle {
+    Impl* rep;
+    std::unique_ptr<Impl> owned;
+    int* slot;
+};
+
+void HandleSet(Handle* handle, int value) { handle->rep->Set(value); }
+void HandleSetOwned(Handle* handle, int value) { handle->owned->Set(value); }
+void HandleWrite(Handle* handle, int value) { *handle->slot = value; }
+void HandleWriteThroughACopy(Handle* handle, int value) {
+    Impl* rep = handle->rep;
+    rep->Set(value);
+}
+int HandleGet(Handle* handle) { return handle->rep->Get(); }  // expect: 26400
+int HandleRead(Handle* handle) { return *handle->slot; }  // expect: 26400
 
 }  // namespace logical
 

@@ -23,10 +23,12 @@ bool MayBecomeConst(const IR::Symbol& function, bool logicalConstness) {
            !(logicalConstness && Has(&function, kChangesOwnedState));
 }
 
-bool ParameterMayBecomeConst(const IR::Symbol* function, const IR::Symbol& parameter) {
+bool ParameterMayBecomeConst(const IR::Symbol* function, const IR::Symbol& parameter,
+                             bool logicalConstness) {
     using namespace IR::ConstFacts;
     return !IsVirtual(function) && !Has(&parameter, kConstOverload) &&
-           !Has(&parameter, kNoConstEdit);
+           !Has(&parameter, kNoConstEdit) &&
+           !(logicalConstness && Has(&parameter, kChangesOwnedState));
 }
 
 std::string ConstEdits(const IR::Symbol& symbol) {

@@ -16,13 +16,15 @@ namespace Qor::Ombrix {
 // virtual or an override (const would break the overriding), has a const
 // overload with the same parameters, cannot be edited in every declaration,
 // or, while logical constness applies, changes state it owns through a
-// pointer or smart-pointer member.
+// pointer or smart-pointer member or a `mutable` member.
 bool MayBecomeConst(const IR::Symbol& function, bool logicalConstness);
 // The pointer parameter `parameter` of `function` (26400 to 26403) may be
 // suggested pointer to const unless the function is virtual or an override,
-// an overload differs only in that parameter's constness, or it cannot be
-// edited in every declaration.
-bool ParameterMayBecomeConst(const IR::Symbol* function, const IR::Symbol& parameter);
+// an overload could take the same calls, it cannot be edited in every
+// declaration, or, while logical constness applies, the function changes
+// state the pointee owns through a pointer or smart-pointer member.
+bool ParameterMayBecomeConst(const IR::Symbol* function, const IR::Symbol& parameter,
+                             bool logicalConstness);
 
 // The code edits of a suggestion: the symbol's const edits, one per line, as
 // "PATH\tLINE\tCOLUMN\tTEXT" (TEXT inserted before the 1-based byte column).

@@ -36,7 +36,7 @@ bool MaySuggest(const IR::Symbol* function, const IR::Symbol* parameter, bool is
     if (isThis) {
         return function == nullptr || MayBecomeConst(*function, logicalConstness);
     }
-    return parameter == nullptr || ParameterMayBecomeConst(function, *parameter);
+    return parameter == nullptr || ParameterMayBecomeConst(function, *parameter, logicalConstness);
 }
 
 Utility::WideString EditsOf(const IR::Symbol* symbol) {

@@ -92,6 +92,12 @@ TEST(ConstSuggestionsTest, FactsThatForbidASuggestion) {
                                       f.AddFunctionAnnotation(IR::ConstFacts::kChangesOwnedState);
                                       return std::vector{CouldBeConst(u"p")};
                                   }},
+                                 {"changes what the parameter's pointee owns: the same",
+                                  [](ConstFunction& f) {
+                                      Reader r = MakeReader(f);
+                                      Note(f.Body(), r.p, IR::ConstFacts::kChangesOwnedState);
+                                      return std::vector{MemberCouldBeConst(u"f")};
+                                  }},
                              });
 }
 
@@ -104,8 +110,9 @@ TEST(ConstSuggestionsTest, LogicalConstnessCanBeTurnedOff) {
     ExpectConstReports(host, {
                                  {"changes owned state, suggested all the same",
                                   [](ConstFunction& f) {
-                                      MakeReader(f);
+                                      Reader r = MakeReader(f);
                                       f.AddFunctionAnnotation(IR::ConstFacts::kChangesOwnedState);
+                                      Note(f.Body(), r.p, IR::ConstFacts::kChangesOwnedState);
                                       return std::vector<Report>(std::begin(kBoth),
                                                                  std::end(kBoth));
                                   }},
