@@ -76,6 +76,22 @@ void MacroSpelling(llvm::json::OStream& json, const Host::Finding& finding,
     });
 }
 
+// The finding's point when its region starts elsewhere: merged logs order
+// results by the point, as one run orders its findings.
+void PointProperty(llvm::json::OStream& json, const Host::Finding& finding) {
+    const Host::SourceSpan& span = finding.region;
+    if (!span.IsKnown() || span.endLine < span.beginLine ||
+        (span.beginLine == finding.line && span.beginColumn == finding.column)) {
+        return;
+    }
+    json.attributeObject("properties", [&] {
+        json.attributeObject(kPointProperty, [&] {
+            json.attribute("line", static_cast<int64_t>(finding.line));
+            json.attribute("column", static_cast<int64_t>(finding.column));
+        });
+    });
+}
+
 }  // namespace
 
 ArtifactUri MakeArtifactUri(const std::string& file, const std::string& sourceRoot) {
@@ -190,6 +206,7 @@ void WriteSarif(std::ostream& stream, const SarifRun& run) {
                                 });
                             }
                             WriteSarifFixes(json, finding, run.sourceRoot);
+                            PointProperty(json, finding);
                         });
                     }
                 });

@@ -33,7 +33,8 @@ struct SarifRun {
 // the catalogue: id = decimal defect id, name = symbolic name, descriptions,
 // help text and address, the rule's page as help.markdown, the rule tag as a property), results[]
 // (ruleId, ruleIndex, level "warning", message, physical location with start line and column,
-// partial fingerprint).
+// partial fingerprint, and properties.point {line, column} when the region
+// starts elsewhere than the finding's point).
 void WriteSarif(std::ostream& out, const SarifRun& run);
 
 // The artifact URI of `file` as the log writes it, and its base id ("%SRCROOT%"
@@ -45,5 +46,6 @@ struct ArtifactUri {
 ArtifactUri MakeArtifactUri(const std::string& file, const std::string& sourceRoot);
 
 inline constexpr const char* kSourceRootId = "%SRCROOT%";
+inline constexpr const char* kPointProperty = "point";
 
 }  // namespace Qor::Sentrel
