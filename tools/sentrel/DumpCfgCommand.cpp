@@ -10,6 +10,7 @@
 #include "llvm/Support/Regex.h"
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/CompilationInputs.h"
+#include "tools/sentrel/CompileCommandAdjustments.h"
 #include "tools/sentrel/FrontEndSettings.h"
 #include "tools/sentrel/ParallelUnits.h"
 #include "tools/sentrel/Subcommands.h"
@@ -27,6 +28,9 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"help", "h", false, false, "show this help", ""},
     };
     for (CommandLine::OptionSpec& spec : TranslationUnitOptions()) {
+        specs.push_back(std::move(spec));
+    }
+    for (CommandLine::OptionSpec& spec : CompileCommandOptions()) {
         specs.push_back(std::move(spec));
     }
     return specs;
@@ -72,9 +76,14 @@ int RunDumpCfg(const std::vector<std::string>& arguments, std::ostream& out, std
     std::string error;
     std::optional<unsigned> jobs = ParseJobs(line, error);
     std::vector<FrontEnd::CompileCommand> commands;
-    if (!jobs || !ResolveCompileCommands(line, commands, error)) {
+    std::vector<std::string> notices;
+    if (!jobs || !ResolveCompileCommands(line, commands, error) ||
+        !AdjustCompileCommands(line, commands, notices, error)) {
         err << "sentrel dump-cfg: " << error << "\n" << usage;
         return kExitUsage;
+    }
+    for (const std::string& notice : notices) {
+        err << "sentrel dump-cfg: " << notice << "\n";
     }
 
     FrontEnd::FrontEndOptions options;

@@ -175,6 +175,30 @@ int f(int* p) { return *(p + 1); }
     EXPECT_EQ(checked.err, "");
 }
 
+// dump-cfg reads units as check does.
+TEST_F(CompileCommandOptionsTest, DumpCfgTakesTheSameOptions) {
+    const std::string compiler = WriteFakeCompiler("fake-g++", "runs.log");
+    Write("a.cpp", kNeedsCxx17);
+    Write("b.cpp", R"(static_assert(BEFORE == 1, "the command's -D comes after --extra-arg-before");
+int g() { return AFTER; }
+)");
+    WriteDatabase({{compiler, "a.cpp"}, {"clang++ -DBEFORE=1", "b.cpp"}});
+    auto dump = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), {"dump-cfg", "-p", directory_.string()});
+        return RunSentrel(options, directory_.string());
+    };
+    const ProcessResult plain = dump({});
+    EXPECT_EQ(plain.exitCode, 1) << plain.err;
+    const ProcessResult adjusted = dump({"--query-driver=*/fake-g++", "--extra-arg-before=-UBEFORE",
+                                         "--extra-arg=-DAFTER=2", "--function=^(value|g)$"});
+    EXPECT_EQ(adjusted.exitCode, 0) << adjusted.err;
+    EXPECT_EQ(adjusted.err, "");
+    EXPECT_NE(adjusted.out.find("Cfg for value"), std::string::npos) << adjusted.out;
+    EXPECT_NE(adjusted.out.find("Cfg for g\n"), std::string::npos) << adjusted.out;
+    EXPECT_EQ(LogLines("runs.log"), std::vector<std::string>{"-E -dM -v -x c++ -"});
+    EXPECT_EQ(dump({"--query-driver=/usr/bin/["}).exitCode, 2);
+}
+
 TEST_F(CompileCommandOptionsTest, AMalformedGlobIsAUsageError) {
     Write("a.cpp", "int x = 0;\n");
     WriteDatabase({{"clang++", "a.cpp"}});
