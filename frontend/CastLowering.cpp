@@ -143,6 +143,20 @@ IR::Expression* FunctionLowerer::ImplicitCast(const clang::ImplicitCastExpr* e) 
                              CastKindFor(operand->getType(), e->getType()));
 }
 
+IR::Expression* FunctionLowerer::TooDeep(const clang::Expr* expression) {
+    // An array keeps its type through its decay, as in ImplicitCast: an index
+    // over it stays an index into an array.
+    const auto* cast = llvm::dyn_cast<clang::ImplicitCastExpr>(expression);
+    if (cast == nullptr || cast->getCastKind() != clang::CK_ArrayToPointerDecay) {
+        return Fallback(expression, "nesting too deep");
+    }
+    IR::Expression* array = Fallback(cast->getSubExpr(), "nesting too deep");
+    if (IsStringLiteral(cast->getSubExpr())) {
+        return array;
+    }
+    return Exprs().MakeAddress(array, Lower(cast->getType()));
+}
+
 IR::Expression* FunctionLowerer::ExplicitCast(const clang::ExplicitCastExpr* e) {
     IR::ExpressionManager& x = Exprs();
     const clang::Expr* operand = e->getSubExpr();

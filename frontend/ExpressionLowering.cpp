@@ -150,7 +150,7 @@ IR::Expression* FunctionLowerer::Value(const clang::Expr* expression) {
     }
     DepthCounter depth(depth_);
     if (depth_ > tu_.options.maxExpressionDepth) {
-        return Fallback(expression, "nesting too deep");
+        return TooDeep(expression);
     }
     if (pattern_) {
         if (IR::Expression* dependent = Dependent(expression, true)) {
@@ -164,7 +164,7 @@ IR::Expression* FunctionLowerer::Value(const clang::Expr* expression) {
     // Inner expressions come first, so a wrapper that yields its operand's
     // value (parentheses, no-op conversions) leaves the operand's place.
     tu_.ir.Locations().SetPlace(
-        result, tu_.locations.Place(expression->getSourceRange(), expression->getExprLoc()));
+        result, tu_.locations.Place(ranges_.Range(expression), expression->getExprLoc()));
     return result;
 }
 

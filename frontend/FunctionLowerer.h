@@ -6,6 +6,7 @@
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/expr/Operator.h"
 #include "clang/AST/Type.h"
+#include "frontend/ExpressionRanges.h"
 #include "frontend/GraphBuilder.h"
 #include "frontend/SymbolNaming.h"
 #include "llvm/ADT/DenseMap.h"
@@ -102,6 +103,8 @@ private:
     IR::Expression* Sym(IR::Symbol* symbol) const;
     IR::Expression* Fresh(IR::Expression* expression) const;
     IR::Expression* Fallback(const clang::Expr* expression, const char* construct);
+    // The fallback of an expression nested deeper than the options allow.
+    IR::Expression* TooDeep(const clang::Expr* expression);
     IR::Expression* VoidValue() const;
     // Where exceptions go from here: the innermost handler or the ExceptionExit.
     JumpTarget* UnwindTarget();
@@ -289,6 +292,7 @@ private:
     llvm::DenseMap<const clang::OpaqueValueExpr*, IR::Expression*> opaqueValues_;
     llvm::DenseMap<const clang::Stmt*, bool> producesNodes_;
     llvm::DenseMap<const clang::VarDecl*, const clang::FieldDecl*> captures_;
+    ExpressionRanges ranges_;
     const clang::FieldDecl* thisCapture_ = nullptr;
     unsigned depth_ = 0;
     // Lowering a template's own definition: what depends on its parameters is

@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "cfg/cfg/Cfg.h"
+#include "cfg/cfg/CfgNode.h"
+#include "cfg/expr/Expression.h"
 #include "cfg/symbol/Symbol.h"
+#include "cfg/type/Type.h"
 #include "frontend/FrontEnd.h"
 #include "tests/frontend/GoldenDump.h"
 #include "utility/Assert.h"
@@ -219,6 +223,42 @@ TEST_F(FrontEndTest, DeepExpressionsAndLongFunctions) {
     EXPECT_EQ(names, (std::vector<std::string>{"deep", "longest"}));
     EXPECT_FALSE(result.hadErrors);
     EXPECT_GT(result.stats.nodes, 400000u);
+}
+
+TEST_F(FrontEndTest, ArraysCutOffByTheDepthLimitKeepTheirType) {
+    // Wherever the limit falls, an index still applies to the address of an
+    // array: one that falls on the array's decay must not leave a pointer.
+    std::string file = Write("cut.cpp",
+                             "long f(const long (&a)[4]) { return a[1] * 2 + a[2]; }\n"
+                             "long g(long (*p)[4]) { return (*p)[3] + (*p)[0]; }\n");
+    for (unsigned depth = 1; depth <= 8; ++depth) {
+        FrontEndOptions options;
+        options.maxExpressionDepth = depth;
+        std::size_t indexes = 0;
+        std::function<void(const IR::Expression*)> visit = [&](const IR::Expression* e) {
+            if (e->GetKind() == IR::Operator::Index) {
+                ++indexes;
+                const IR::Expression* base = e->GetChild(0);
+                EXPECT_EQ(base->GetKind(), IR::Operator::Address) << "limit " << depth;
+                if (base->GetKind() == IR::Operator::Address) {
+                    EXPECT_TRUE(base->GetChild(0)->GetType()->IsArray()) << "limit " << depth;
+                }
+            }
+            for (const IR::Expression* child : e->GetChildren()) {
+                visit(child);
+            }
+        };
+        LowerTranslationUnit(Command(file), options, [&](IR::Cfg& cfg) {
+            for (const IR::CfgNode* node : cfg.GetNodes()) {
+                for (const IR::Expression* e : node->GetExpressions()) {
+                    visit(e);
+                }
+            }
+        });
+        if (depth >= 5) {
+            EXPECT_EQ(indexes, 4u) << "limit " << depth;
+        }
+    }
 }
 
 TEST_F(FrontEndTest, UnitsLowerTheSameOnSeveralThreads) {
