@@ -7,6 +7,23 @@
 namespace Qor::Sentrel {
 namespace {
 
+// A key as the message quotes it: control characters escaped, so that the
+// message stays one line.
+std::string Quoted(llvm::StringRef key) {
+    std::string text = "\"";
+    for (char c : key) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            text += "\\x";
+            text.push_back(kDigits[(c >> 4) & 15]);
+            text.push_back(kDigits[c & 15]);
+        } else {
+            text.push_back(c);
+        }
+    }
+    return text + "\"";
+}
+
 std::optional<std::uint64_t> LineNumber(const llvm::json::Value& value) {
     const llvm::Optional<std::int64_t> number = value.getAsInteger();
     if (!number || *number < 1) {
@@ -51,7 +68,7 @@ std::optional<LineFilter::Entry> ReadEntry(const llvm::json::Value& value, std::
                 entry.lines.emplace_back(*first, *last);
             }
         } else {
-            error = "unknown key \"" + key.str() + "\"";
+            error = "unknown key " + Quoted(key);
             return std::nullopt;
         }
     }

@@ -127,6 +127,9 @@ std::optional<JsonNode> ReadOrderedJson(std::string_view text, std::string& erro
         if (error.empty()) {
             error = problem.empty() ? "cannot be read" : problem;
         }
+        for (char& c : error) {
+            c = c == '\n' ? ' ' : c;
+        }
         return std::nullopt;
     }
     return result;
