@@ -54,10 +54,16 @@ struct StateRoot {
 };
 
 // Whether the function (with body) changes state that the root object owns
-// through a pointer or smart-pointer member: it calls a non-const member
-// function on an object reached through one, writes to such an object, or
-// returns a non-const pointer or reference to one. Locals initialised from
-// such state (`Rep* r = rep_;`) count as that state.
+// through a pointer, smart-pointer or reference member: it calls a non-const
+// member function on an object reached through one, writes to such an
+// object, or hands out write access to one (returns a non-const pointer or
+// reference to it, passes it to a function or constructor by non-const
+// pointer or reference or in an aggregate, stores a pointer to it anywhere
+// but in a local variable). Locals initialised from such state
+// (`Rep* r = rep_;`) count as that state. For `*this`, a write reached
+// through a link (a member pointing to its own class: `n->prev->next = ...`)
+// of a class the object holds counts too, as it may reach the object's own
+// node.
 bool ChangesOwnedState(const StateRoot& root);
 
 // Whether the function (with body) writes a `mutable` member of the root

@@ -54,7 +54,9 @@ bool IsNonConstMember(const clang::FunctionDecl* callee) {
 // point elsewhere.
 class OwnedState {
 public:
-    explicit OwnedState(const StateRoot& root) : root_(root) {}
+    // `holder`: the class of a member function whose `*this` is looked at
+    // (its nodes may be reached through links), else null.
+    OwnedState(const StateRoot& root, const clang::CXXRecordDecl* holder) : root_{root, holder} {}
 
     bool Changed(const clang::Stmt* body) {
         FindAliases(body);
@@ -121,6 +123,16 @@ private:
         return type->isPointerType() || IsSmartPointer(type);
     }
 
+    // A reference member of the object: what it refers to is owned state
+    // (`Scanner& scanner_;`), not part of the object.
+    bool IsReferenceMember(const clang::Expr* e) const {
+        const auto* member = llvm::dyn_cast_or_null<clang::MemberExpr>(Strip(e));
+        const auto* field =
+            member != nullptr ? llvm::dyn_cast<clang::FieldDecl>(member->getMemberDecl()) : nullptr;
+        return field != nullptr && field->getType()->isReferenceType() &&
+               root_.IsMemberOfRoot(member);
+    }
+
     bool IsOwnedAlias(const clang::Expr* e) const {
         const auto* use = llvm::dyn_cast<clang::DeclRefExpr>(e);
         return use != nullptr &&
@@ -183,6 +195,9 @@ private:
         if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(e)) {
             return unary->getOpcode() == clang::UO_Deref && PointsIntoOwned(unary->getSubExpr());
         }
+        if (IsReferenceMember(e)) {
+            return true;
+        }
         if (const auto* member = llvm::dyn_cast<clang::MemberExpr>(e)) {
             return member->isArrow() ? PointsIntoOwned(member->getBase())
                                      : IsInOwned(member->getBase());
@@ -216,25 +231,183 @@ private:
         return object->getType()->isPointerType() ? PointsIntoOwned(object) : IsInOwned(object);
     }
 
+    // Whether an argument of parameter type `type` gives the callee write
+    // access to owned state: owned state bound to a non-const reference, or a
+    // pointer into it passed as a pointer to non-const.
+    bool HandsOn(clang::QualType type, const clang::Expr* argument) const {
+        if (type.isNull()) {
+            return false;
+        }
+        if (type->isReferenceType()) {
+            return !type.getNonReferenceType().isConstQualified() && IsInOwned(argument);
+        }
+        return type->isPointerType() && !type->getPointeeType().isConstQualified() &&
+               PointsIntoOwned(argument);
+    }
+
+    bool PassesOwned(const clang::CallExpr* call) const {
+        const clang::FunctionProtoType* proto = CalleeType(call);
+        if (proto == nullptr) {
+            return false;
+        }
+        // A member operator's first argument is the object it is called on.
+        const unsigned first =
+            llvm::isa<clang::CXXOperatorCallExpr>(call) &&
+                    llvm::isa_and_nonnull<clang::CXXMethodDecl>(call->getDirectCallee())
+                ? 1
+                : 0;
+        for (unsigned i = first; i < call->getNumArgs(); ++i) {
+            if (i - first < proto->getNumParams() &&
+                HandsOn(proto->getParamType(i - first), call->getArg(i))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool PassesOwned(const clang::CXXConstructExpr* construct) const {
+        const clang::CXXConstructorDecl* constructor = construct->getConstructor();
+        for (unsigned i = 0; i < construct->getNumArgs() && i < constructor->getNumParams(); ++i) {
+            if (HandsOn(constructor->getParamDecl(i)->getType(), construct->getArg(i))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The type of the function a call calls, directly or through a pointer.
+    static const clang::FunctionProtoType* CalleeType(const clang::CallExpr* call) {
+        if (const clang::FunctionDecl* callee = call->getDirectCallee()) {
+            return callee->getType()->getAs<clang::FunctionProtoType>();
+        }
+        const clang::Expr* callee = call->getCallee();
+        if (callee == nullptr) {
+            return nullptr;
+        }
+        clang::QualType type = callee->getType();
+        if (type->isPointerType() || type->isReferenceType()) {
+            type = type->getPointeeType();
+        }
+        return type->getAs<clang::FunctionProtoType>();
+    }
+
+    // A pointer into owned state stored where it outlives the function (in
+    // anything but a local variable): write access handed out.
+    bool StoresOwned(const clang::BinaryOperator* assignment) const {
+        if (assignment->getOpcode() != clang::BO_Assign) {
+            return false;
+        }
+        const clang::QualType type = assignment->getLHS()->getType();
+        if (!type->isPointerType() || type->getPointeeType().isConstQualified() ||
+            !PointsIntoOwned(assignment->getRHS())) {
+            return false;
+        }
+        const auto* target = llvm::dyn_cast<clang::DeclRefExpr>(Strip(assignment->getLHS()));
+        const auto* local =
+            target != nullptr ? llvm::dyn_cast<clang::VarDecl>(target->getDecl()) : nullptr;
+        return local == nullptr || !local->hasLocalStorage();
+    }
+
+    // Whether a written lvalue is reached through a link (a member of a
+    // class that points to that class: `node->prev_->next_`) of a class the
+    // object holds: it may be the object's own node.
+    bool ThroughLink(const clang::Expr* written) const {
+        if (!root_.holder) {
+            return false;
+        }
+        for (const clang::Expr* e = Strip(written); e != nullptr;) {
+            if (const auto* subscript = llvm::dyn_cast<clang::ArraySubscriptExpr>(e)) {
+                e = Strip(subscript->getBase());
+                continue;
+            }
+            const auto* member = llvm::dyn_cast<clang::MemberExpr>(e);
+            if (member == nullptr) {
+                return false;
+            }
+            const clang::Expr* base = Strip(member->getBase());
+            if (member->isArrow() && IsLink(base)) {
+                return true;
+            }
+            e = base;
+        }
+        return false;
+    }
+
+    bool IsLink(const clang::Expr* pointer) const {
+        const auto* member = llvm::dyn_cast<clang::MemberExpr>(pointer);
+        const auto* field =
+            member != nullptr ? llvm::dyn_cast<clang::FieldDecl>(member->getMemberDecl()) : nullptr;
+        if (field == nullptr || !field->getType()->isPointerType()) {
+            return false;
+        }
+        const clang::RecordDecl* linked = field->getType()->getPointeeType()->getAsRecordDecl();
+        return linked != nullptr &&
+               linked->getCanonicalDecl() == field->getParent()->getCanonicalDecl() &&
+               Holds(root_.holder, linked);
+    }
+
+    // Whether `holder` has a member that is, or points to, a `record`.
+    static bool Holds(const clang::CXXRecordDecl* holder, const clang::RecordDecl* record) {
+        if (holder == nullptr || !holder->hasDefinition()) {
+            return false;
+        }
+        for (const clang::FieldDecl* field : holder->getDefinition()->fields()) {
+            clang::QualType type = field->getType();
+            if (type->isPointerType() || type->isArrayType()) {
+                type = type->isPointerType()
+                           ? type->getPointeeType()
+                           : clang::QualType(type->getPointeeOrArrayElementType(), 0);
+            }
+            const clang::RecordDecl* held = type->getAsRecordDecl();
+            if (held != nullptr && held->getCanonicalDecl() == record->getCanonicalDecl()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether a write to `written` changes the object's state.
+    bool Writes(const clang::Expr* written) const {
+        return IsInOwned(written) || ThroughLink(written);
+    }
+
     // One statement or expression on its own, its children aside.
     bool ChangesHere(const clang::Stmt* statement) const {
+        if (const auto* call = llvm::dyn_cast<clang::CallExpr>(statement);
+            call != nullptr && PassesOwned(call)) {
+            return true;
+        }
+        if (const auto* construct = llvm::dyn_cast<clang::CXXConstructExpr>(statement)) {
+            return PassesOwned(construct);
+        }
+        if (const auto* aggregate = llvm::dyn_cast<clang::InitListExpr>(statement)) {
+            for (const clang::Expr* element : aggregate->inits()) {
+                if (element != nullptr && HandsOn(element->getType(), element)) {
+                    return true;
+                }
+            }
+            return false;
+        }
         if (const auto* call = llvm::dyn_cast<clang::CXXMemberCallExpr>(statement)) {
+            const clang::Expr* object = call->getImplicitObjectArgument();
             return IsNonConstMember(call->getMethodDecl()) &&
-                   ObjectIsOwned(call->getImplicitObjectArgument());
+                   (ObjectIsOwned(object) ||
+                    (object != nullptr && !object->getType()->isPointerType() &&
+                     ThroughLink(object)));
         }
         if (const auto* op = llvm::dyn_cast<clang::CXXOperatorCallExpr>(statement)) {
             return IsNonConstMember(op->getDirectCallee()) && op->getNumArgs() > 0 &&
-                   IsInOwned(op->getArg(0));
+                   Writes(op->getArg(0));
         }
         if (const auto* binary = llvm::dyn_cast<clang::BinaryOperator>(statement)) {
-            return binary->isAssignmentOp() && IsInOwned(binary->getLHS());
+            return binary->isAssignmentOp() && (Writes(binary->getLHS()) || StoresOwned(binary));
         }
         if (const auto* unary = llvm::dyn_cast<clang::UnaryOperator>(statement)) {
-            return unary->isIncrementDecrementOp() && IsInOwned(unary->getSubExpr());
+            return unary->isIncrementDecrementOp() && Writes(unary->getSubExpr());
         }
         if (const auto* ret = llvm::dyn_cast<clang::ReturnStmt>(statement)) {
             const clang::Expr* value = ret->getRetValue();
-            const clang::QualType returnType = root_.function->getReturnType();
+            const clang::QualType returnType = root_.state.function->getReturnType();
             if (value == nullptr) {
                 return false;
             }
@@ -247,7 +420,14 @@ private:
         return false;
     }
 
-    const StateRoot& root_;
+    struct Root {
+        const StateRoot& state;
+        const clang::CXXRecordDecl* holder;
+
+        bool IsMemberOfRoot(const clang::MemberExpr* member) const {
+            return state.IsMemberOfRoot(member);
+        }
+    } root_;
     // The local pointers and references initialised from owned state
     // (`Rep* r = rep_;`).
     std::set<const clang::VarDecl*> aliases_;
@@ -278,13 +458,12 @@ bool ChangesOwnedState(const StateRoot& root) {
     if (body == nullptr) {
         return false;
     }
-    if (root.parameter == nullptr) {
-        const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(root.function);
-        if (method == nullptr || !method->isInstance()) {
-            return false;
-        }
+    const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(root.function);
+    if (root.parameter == nullptr && (method == nullptr || !method->isInstance())) {
+        return false;
     }
-    return OwnedState(root).Changed(body);
+    return OwnedState(root, root.parameter == nullptr ? method->getParent() : nullptr)
+        .Changed(body);
 }
 
 }  // namespace Qor::FrontEnd

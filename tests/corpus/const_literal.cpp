@@ -43,4 +43,29 @@ struct Handle {
 
 void HandleSet(Handle* handle, int value) { handle->rep->Set(value); }  // expect: 26400
 
+struct Stream {
+    Stream& Put(int value);
+};
+void Use(Impl* impl);
+struct Link {
+    Link* prev;
+    Link* next;
+};
+
+class Holder {
+public:
+    void Emit(int value) { out_.Put(value); }  // expect: 26404
+    void Give() { Use(rep_); }  // expect: 26404
+    void Unlink(const Link* link) {  // expect: 26404
+        if (link != &head_) {
+            link->prev->next = link->next;
+        }
+    }
+
+private:
+    Stream& out_;
+    Impl* rep_ = nullptr;
+    Link head_{};
+};
+
 }  // namespace logical

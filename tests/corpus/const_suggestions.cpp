@@ -268,6 +268,58 @@ void HandleWriteThroughACopy(Handle* handle, int value) {
 int HandleGet(Handle* handle) { return handle->rep->Get(); }  // expect: 26400
 int HandleRead(Handle* handle) { return *handle->slot; }  // expect: 26400
 
+struct Settings {
+    Impl* target;
+};
+void Configure(Settings* settings, Handle* handle) { settings->target = handle->rep; }
+void Peek(Handle* handle) {  // expect: 26400
+    Impl* rep = handle->rep;
+    (void)rep;
+}
+
+// Handing out write access to owned state changes it as much as writing it:
+// to a function, to a constructor, into an aggregate or a non-local pointer.
+struct Stream {
+    Stream& Put(int value);
+    int Size() const;
+};
+Stream& operator<<(Stream& stream, int value);
+void Use(Impl* impl);
+void Look(const Impl* impl);
+struct Link {
+    Link* prev;
+    Link* next;
+    int value;
+};
+
+class Holder {
+public:
+    void Emit(int value) { out_ << value; }
+    void EmitByMember(int value) { out_.Put(value); }
+    int Emitted() { return out_.Size(); }  // expect: 26404
+    void Give() { Use(rep_); }
+    void Show() { Look(rep_); }  // expect: 26404
+    void Store(Settings* settings) { settings->target = rep_; }
+    Handle Wrap() { return Handle{rep_, nullptr, nullptr}; }
+    void Cleanup() { (*cleanup_)(argument_); }
+    // A link of a class the object holds may lead to the object's own node.
+    void Unlink(const Link* link) {
+        if (link != &head_) {
+            link->prev->next = link->next;
+        }
+    }
+    int Following(const Link* link) {  // expect: 26404
+        return link != &head_ ? link->next->value : 0;
+    }
+
+private:
+    Stream& out_;
+    Impl* rep_ = nullptr;
+    void (*cleanup_)(void*) = nullptr;
+    void* argument_ = nullptr;
+    Link head_{};
+};
+
 }  // namespace logical
 
 namespace specialisations {
