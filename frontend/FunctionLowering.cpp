@@ -70,10 +70,13 @@ void FunctionLowerer::PlaceDeclarations(const clang::FunctionDecl* function) {
     IR::LocationManager& locations = tu_.ir.Locations();
     const clang::SourceRange name = function->getNameInfo().getSourceRange();
     locations.SetPlace(functionSymbol_, tu_.locations.Place(name, function->getLocation()));
+    locations.SetTemplateName(functionSymbol_, tu_.naming.TemplateName(function));
     if (const auto* constructor = llvm::dyn_cast<clang::CXXConstructorDecl>(function)) {
         for (const clang::FieldDecl* field : constructor->getParent()->fields()) {
-            locations.SetPlace(tu_.types.Field(field),
+            IR::Symbol* symbol = tu_.types.Field(field);
+            locations.SetPlace(symbol,
                                tu_.locations.Place(field->getSourceRange(), field->getLocation()));
+            locations.SetTemplateName(symbol, tu_.naming.TemplateName(field));
         }
     }
 }

@@ -1,8 +1,11 @@
 #include "frontend/SymbolNaming.h"
 
+#include <vector>
+
 #include "clang/AST/ASTContext.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/DeclCXX.h"
+#include "clang/AST/DeclTemplate.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
 
@@ -84,6 +87,109 @@ std::string SymbolNaming::ScopeName(const clang::FunctionDecl* function) const {
         first = false;
     }
     out << ")";
+    out.flush();
+    return text;
+}
+
+namespace {
+
+// The field of `pattern`, the class `field`'s class was instantiated from,
+// that `field` was instantiated from: the one at the same position.
+const clang::FieldDecl* PatternField(const clang::FieldDecl* field) {
+    const auto* owner = llvm::dyn_cast<clang::CXXRecordDecl>(field->getParent());
+    const clang::CXXRecordDecl* pattern =
+        owner != nullptr ? owner->getTemplateInstantiationPattern() : nullptr;
+    if (pattern == nullptr || pattern == owner) {
+        return nullptr;
+    }
+    for (const clang::FieldDecl* candidate : pattern->fields()) {
+        if (candidate->getFieldIndex() == field->getFieldIndex()) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// "<T, U>": the parameters of `parameters` by name.
+void PrintParameters(llvm::raw_ostream& out, const clang::TemplateParameterList* parameters) {
+    out << "<";
+    bool first = true;
+    for (const clang::NamedDecl* parameter : *parameters) {
+        out << (first ? "" : ", ") << parameter->getName();
+        first = false;
+    }
+    out << ">";
+}
+
+// The scopes of `context` as a template's code names them ("ns::Outer<T, N>::"),
+// or false when one of them has no name to print (a function, an unnamed class).
+bool PrintPatternScopes(llvm::raw_ostream& out, const clang::DeclContext* context,
+                        const clang::PrintingPolicy& policy) {
+    std::vector<const clang::NamedDecl*> scopes;
+    for (; context != nullptr && !context->isTranslationUnit(); context = context->getParent()) {
+        if (const auto* space = llvm::dyn_cast<clang::NamespaceDecl>(context)) {
+            if (!space->isInline()) {
+                scopes.push_back(space);
+            }
+        } else if (const auto* record = llvm::dyn_cast<clang::CXXRecordDecl>(context)) {
+            if (record->getIdentifier() == nullptr) {
+                return false;
+            }
+            scopes.push_back(record);
+        } else if (!llvm::isa<clang::LinkageSpecDecl>(context)) {
+            return false;
+        }
+    }
+    for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope) {
+        const clang::NamedDecl* decl = *scope;
+        if (const auto* space = llvm::dyn_cast<clang::NamespaceDecl>(decl)) {
+            out << (space->isAnonymousNamespace() ? "(anonymous namespace)" : space->getName());
+        } else if (const auto* partial =
+                       llvm::dyn_cast<clang::ClassTemplatePartialSpecializationDecl>(decl)) {
+            out << partial->getName();
+            clang::printTemplateArgumentList(out, partial->getTemplateArgsAsWritten()->arguments(),
+                                             policy);
+        } else if (llvm::isa<clang::ClassTemplateSpecializationDecl>(decl)) {
+            decl->getNameForDiagnostic(out, policy, /*Qualified=*/false);
+        } else {
+            out << decl->getName();
+            const auto* record = llvm::cast<clang::CXXRecordDecl>(decl);
+            if (const clang::ClassTemplateDecl* described = record->getDescribedClassTemplate()) {
+                PrintParameters(out, described->getTemplateParameters());
+            }
+        }
+        out << "::";
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SymbolNaming::TemplateName(const clang::NamedDecl* decl) const {
+    if (decl == nullptr || EnclosingFunction(decl) != nullptr) {
+        return {};
+    }
+    const clang::NamedDecl* pattern = nullptr;
+    if (const auto* function = llvm::dyn_cast<clang::FunctionDecl>(decl)) {
+        pattern = function->getTemplateInstantiationPattern();
+    } else if (const auto* field = llvm::dyn_cast<clang::FieldDecl>(decl)) {
+        pattern = PatternField(field);
+    }
+    if (pattern == nullptr || pattern == decl) {
+        return {};
+    }
+    std::string text;
+    llvm::raw_string_ostream out(text);
+    if (!PrintPatternScopes(out, pattern->getDeclContext(), policy_)) {
+        return {};
+    }
+    pattern->getNameForDiagnostic(out, policy_, /*Qualified=*/false);
+    if (const auto* function = llvm::dyn_cast<clang::FunctionDecl>(pattern)) {
+        if (const clang::FunctionTemplateDecl* described =
+                function->getDescribedFunctionTemplate()) {
+            PrintParameters(out, described->getTemplateParameters());
+        }
+    }
     out.flush();
     return text;
 }

@@ -47,6 +47,11 @@ public:
     // A function as the scope of its local entities: its qualified name with
     // template arguments, then its parameter types in parentheses.
     std::string ScopeName(const clang::FunctionDecl* function) const;
+    // The name a function or field of a template instantiation has in the
+    // template it was instantiated from: "Stack<T>::size" for
+    // "Stack<int>::size", "Stack<T>::top_" for "Stack<int>::top_", "f<T>" for
+    // "f<int>". Empty for anything else (and for entities local to a function).
+    std::string TemplateName(const clang::NamedDecl* decl) const;
     // The innermost function `decl` is local to, or null.
     static const clang::FunctionDecl* EnclosingFunction(const clang::Decl* decl);
     // `ownerName` is the class's qualified name; `index` the field's position,

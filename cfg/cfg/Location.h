@@ -52,6 +52,14 @@ public:
     virtual const SourcePlace* GetPlace(const Expression* expression) const = 0;
     virtual const SourcePlace* GetPlace(const Symbol* symbol) const = 0;
 
+    // The name a function or field of a template instantiation has in the
+    // template itself ("Stack<T>::size" for "Stack<int>::size"), so that a
+    // finding merged from several instantiations names the code the user
+    // wrote. Setting it again replaces it; an empty name removes it. Empty for
+    // entities that come from no template.
+    virtual void SetTemplateName(const Symbol* symbol, std::string_view name) = 0;
+    virtual std::string_view GetTemplateName(const Symbol* symbol) const = 0;
+
     virtual const Location* MakeLocation(std::string_view fileName, std::uint64_t line,
                                          std::uint64_t column) = 0;
     // The shared copy of a file name.

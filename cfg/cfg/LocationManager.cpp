@@ -80,6 +80,21 @@ public:
         return Find(symbolPlaces_, symbol);
     }
 
+    void SetTemplateName(const Symbol* symbol, std::string_view name) override {
+        if (symbol == nullptr) {
+            return;
+        }
+        if (name.empty()) {
+            templateNames_.erase(symbol);
+        } else {
+            templateNames_[symbol] = InternFileName(name);
+        }
+    }
+    std::string_view GetTemplateName(const Symbol* symbol) const override {
+        auto found = templateNames_.find(symbol);
+        return found == templateNames_.end() ? std::string_view() : found->second;
+    }
+
 private:
     template <typename Key>
     static void Record(std::unordered_map<const Key*, SourcePlace>& places, const Key* key,
@@ -97,6 +112,7 @@ private:
 
     std::unordered_map<const Expression*, SourcePlace> expressionPlaces_;
     std::unordered_map<const Symbol*, SourcePlace> symbolPlaces_;
+    std::unordered_map<const Symbol*, std::string_view> templateNames_;  // interned
     std::unordered_set<std::string, StringHash, std::equal_to<>> files_;
     std::deque<Location> locations_;
     std::unordered_map<LocationKey, const Location*, LocationKeyHash> index_;

@@ -173,6 +173,26 @@ std::map<std::uint64_t, IR::SourcePlace> ReadEntries(Utility::BinaryReader& read
     return places;
 }
 
+// Reads the template names of symbols by position.
+std::map<std::uint64_t, std::string> ReadTemplateNames(Utility::BinaryReader& reader) {
+    std::map<std::uint64_t, std::string> names;
+    const std::uint64_t count = reader.ReadVarint();
+    std::uint64_t position = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t step = reader.ReadVarint();
+        if (step == 0 || position + step < position) {
+            throw Utility::IOException("Bad data");
+        }
+        position += step;
+        std::string name = reader.ReadText();
+        if (name.empty()) {
+            throw Utility::IOException("Bad data");
+        }
+        names.emplace(position - 1, std::move(name));
+    }
+    return names;
+}
+
 }  // namespace
 
 void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs) {
@@ -191,18 +211,32 @@ void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs
             to.push_back(Entry{position, place});
         }
     };
+    std::vector<std::pair<std::uint64_t, std::string_view>> templateNames;
     Walk(
         graphs,
         [&](IR::Cfg& cfg, const IR::Expression* e) {
             add(expressions, expressionPosition++, cfg.GetLocationManager()->GetPlace(e));
         },
         [&](IR::Cfg& cfg, const IR::Symbol* s) {
-            add(symbols, symbolPosition++,
-                s != nullptr ? cfg.GetLocationManager()->GetPlace(s) : nullptr);
+            const IR::LocationManager* locations = cfg.GetLocationManager();
+            add(symbols, symbolPosition, s != nullptr ? locations->GetPlace(s) : nullptr);
+            if (const std::string_view name =
+                    s != nullptr ? locations->GetTemplateName(s) : std::string_view();
+                !name.empty()) {
+                templateNames.emplace_back(symbolPosition, name);
+            }
+            ++symbolPosition;
         });
     files.Write(writer);
     WriteEntries(writer, expressions, files);
     WriteEntries(writer, symbols, files);
+    writer.WriteVarint(templateNames.size());
+    std::uint64_t previous = 0;
+    for (const auto& [position, name] : templateNames) {
+        writer.WriteVarint(position + 1 - previous);
+        previous = position + 1;
+        writer.WriteText(name);
+    }
 }
 
 void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs) {
@@ -223,6 +257,7 @@ void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs)
     const std::map<std::uint64_t, IR::SourcePlace> expressions =
         ReadEntries(reader, files, *locations);
     const std::map<std::uint64_t, IR::SourcePlace> symbols = ReadEntries(reader, files, *locations);
+    const std::map<std::uint64_t, std::string> templateNames = ReadTemplateNames(reader);
     std::uint64_t expressionPosition = 0;
     std::uint64_t symbolPosition = 0;
     Walk(
@@ -233,14 +268,19 @@ void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs)
             }
         },
         [&](IR::Cfg& cfg, const IR::Symbol* s) {
-            if (auto found = symbols.find(symbolPosition++); found != symbols.end()) {
+            if (auto found = symbols.find(symbolPosition); found != symbols.end()) {
                 cfg.GetLocationManager()->SetPlace(s, found->second);
             }
+            if (auto found = templateNames.find(symbolPosition); found != templateNames.end()) {
+                cfg.GetLocationManager()->SetTemplateName(s, found->second);
+            }
+            ++symbolPosition;
         });
     if (!expressions.empty() && expressions.rbegin()->first >= expressionPosition) {
         throw Utility::IOException("Bad data");
     }
-    if (!symbols.empty() && symbols.rbegin()->first >= symbolPosition) {
+    if ((!symbols.empty() && symbols.rbegin()->first >= symbolPosition) ||
+        (!templateNames.empty() && templateNames.rbegin()->first >= symbolPosition)) {
         throw Utility::IOException("Bad data");
     }
 }

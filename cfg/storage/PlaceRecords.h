@@ -28,7 +28,9 @@ namespace Qor::IO {
 // position plus one, then the place; the same for symbol places. A place is
 // its file's index, begin, end and focus as line and column pairs, a flag
 // byte (1: in a system macro, 2: a spelling follows) and, when flagged, the
-// spelling's file index, line and column.
+// spelling's file index, line and column. Last, the template names of
+// symbols (LocationManager::GetTemplateName): their number, then each as the
+// distance from the previous symbol position plus one and the name (text).
 // Write the places after the graphs (WriteUnit), which makes each call's
 // target expression, so that the walk meets what the reader will.
 void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs);

@@ -2,6 +2,7 @@
 
 #include "cfg/cfg/Cfg.h"
 #include "cfg/cfg/CfgNode.h"
+#include "cfg/cfg/Location.h"
 #include "cfg/suppress/Suppression.h"
 #include "host/findings/DefectPlaces.h"
 #include "utility/WideString.h"
@@ -68,7 +69,11 @@ void FilterDefects(const std::vector<CollectedDefect>& defects, const DefectFilt
         finding.line = location->line;
         finding.column = location->column;
         finding.id = defect.id;
-        finding.message = Utility::Utf16ToUtf8(defect.message);
+        const IR::Cfg* cfg = defect.cfg != nullptr    ? defect.cfg
+                             : defect.node != nullptr ? defect.node->GetCfg()
+                                                      : nullptr;
+        finding.message = NameAsInTemplate(Utility::Utf16ToUtf8(defect.message), places[i],
+                                           cfg != nullptr ? cfg->GetLocationManager() : nullptr);
         finding.codeEdits = Utility::Utf16ToUtf8(defect.codeEdits);
         finding.region = SpanOf(place);
         const IR::SourcePlace* subject = places[i].subject;

@@ -241,8 +241,7 @@ const IR::SourcePlace* SymbolPlace(const IR::LocationManager* locations, const I
 }
 
 // The declaration a message about a local, member, parameter or function names.
-const IR::SourcePlace* DeclarationPlace(const CollectedDefect& defect, std::string_view message) {
-    const IR::LocationManager* locations = LocationsOf(defect);
+const IR::Symbol* NamedDeclaration(const CollectedDefect& defect, std::string_view message) {
     const IR::Cfg* cfg = defect.cfg != nullptr    ? defect.cfg
                          : defect.node != nullptr ? defect.node->GetCfg()
                                                   : nullptr;
@@ -252,7 +251,7 @@ const IR::SourcePlace* DeclarationPlace(const CollectedDefect& defect, std::stri
     if (defect.id == kLocalUninitialised && defect.node != nullptr) {
         for (const IR::Symbol* variable : defect.node->GetOperands()) {
             if (named(variable)) {
-                return SymbolPlace(locations, variable);
+                return variable;
             }
         }
         return nullptr;
@@ -271,7 +270,7 @@ const IR::SourcePlace* DeclarationPlace(const CollectedDefect& defect, std::stri
         }
         for (const IR::Symbol* field : constructed->GetFields()) {
             if (named(field)) {
-                return SymbolPlace(locations, field);
+                return field;
             }
         }
         return nullptr;
@@ -279,11 +278,11 @@ const IR::SourcePlace* DeclarationPlace(const CollectedDefect& defect, std::stri
     if (defect.node == nullptr && defect.id >= kParamCouldBeConstFirst &&
         defect.id <= kConstRulesLast) {
         if (defect.id == kMemberFunctionCouldBeConst) {
-            return SymbolPlace(locations, function);
+            return function;
         }
         for (const IR::Expression* formal : cfg->GetFormals()) {
             if (formal != nullptr && named(formal->GetSymbol())) {
-                return SymbolPlace(locations, formal->GetSymbol());
+                return formal->GetSymbol();
             }
         }
     }
@@ -317,7 +316,8 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
         const CollectedDefect& defect = defects[i];
         const std::string message = Utility::Utf16ToUtf8(defect.message);
         if (!IsBoundsRule(defect.id) && !IsCastRule(defect.id)) {
-            places[i].place = DeclarationPlace(defect, message);
+            places[i].declaration = NamedDeclaration(defect, message);
+            places[i].place = SymbolPlace(LocationsOf(defect), places[i].declaration);
             continue;
         }
         const IR::CfgNode* node = defect.node;
@@ -367,6 +367,23 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
         }
     }
     return places;
+}
+
+std::string NameAsInTemplate(std::string message, const DefectPlace& place,
+                             const IR::LocationManager* locations) {
+    if (place.declaration == nullptr || locations == nullptr) {
+        return message;
+    }
+    const std::string_view templateName = locations->GetTemplateName(place.declaration);
+    if (templateName.empty()) {
+        return message;
+    }
+    const std::string quoted = "'" + std::string(place.declaration->GetDisplayName()) + "'";
+    const std::size_t at = message.find(quoted);
+    if (at != std::string::npos) {
+        message.replace(at, quoted.size(), "'" + std::string(templateName) + "'");
+    }
+    return message;
 }
 
 }  // namespace Qor::Host

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/DefectCollector.h"
 
 namespace Qor::IR {
+class LocationManager;
+class Symbol;
 struct SourcePlace;
 }  // namespace Qor::IR
 
@@ -18,7 +21,16 @@ struct DefectPlace {
     const IR::SourcePlace* place = nullptr;
     // The code the message names (the decayed operand, the indexed array), or null.
     const IR::SourcePlace* subject = nullptr;
+    // The declaration the message names (a local, member, parameter or
+    // function), or null.
+    const IR::Symbol* declaration = nullptr;
 };
+
+// The message with the declaration it names, when that comes from a template
+// instantiation, named as the template declares it: "'Stack<T>::size'" for
+// "'Stack<int>::size'". Other messages are returned as they are.
+std::string NameAsInTemplate(std::string message, const DefectPlace& place,
+                             const IR::LocationManager* locations);
 
 // Finds, for each defect one function's extensions reported, the code within
 // the reported node (or, for a function defect, the function's declarations)

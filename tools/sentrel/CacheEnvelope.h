@@ -24,7 +24,7 @@ namespace Qor::Sentrel {
 // The entry is exactly 32 + k + n bytes long: anything after the payload is
 // damage too.
 
-inline constexpr std::uint32_t kEnvelopeVersion = 2;
+inline constexpr std::uint32_t kEnvelopeVersion = 3;
 inline constexpr std::size_t kEnvelopeHeaderSize = 32;
 
 // A 64-bit checksum of `bytes`. Any change confined to one byte (indeed to

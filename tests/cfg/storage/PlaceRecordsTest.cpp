@@ -92,6 +92,10 @@ TEST(PlaceRecordsTest, PlacesComeBackOnTheSameExpressionsAndSymbols) {
         const IR::Location* name = locations.MakeLocation("/src/a.cpp", 100 + i, 9);
         locations.SetPlace(original.symbols[i], IR::SourcePlace{name, name, name, nullptr, false});
     }
+    // Symbols of template instantiations know the template's name for them.
+    for (std::size_t i = 1; i < original.symbols.size(); i += 3) {
+        locations.SetTemplateName(original.symbols[i], "Stack<T>::item" + std::to_string(i));
+    }
 
     Utility::MemoryBinaryWriter writer;
     WriteUnit(writer, unit.manager.get(), graphs);
@@ -117,6 +121,9 @@ TEST(PlaceRecordsTest, PlacesComeBackOnTheSameExpressionsAndSymbols) {
         EXPECT_EQ(Describe(readLocations.GetPlace(loaded.symbols[i])),
                   Describe(locations.GetPlace(original.symbols[i])))
             << "symbol " << i;
+        EXPECT_EQ(readLocations.GetTemplateName(loaded.symbols[i]),
+                  locations.GetTemplateName(original.symbols[i]))
+            << "symbol " << i;
     }
 
     // Damaged places: a cut, a file index out of range, positions beyond the graphs.
@@ -125,7 +132,10 @@ TEST(PlaceRecordsTest, PlacesComeBackOnTheSameExpressionsAndSymbols) {
     std::vector<std::vector<std::uint8_t>> damaged = {
         std::vector<std::uint8_t>(places.begin(), places.begin() + places.size() / 2),
         {0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0},
-        {1, 1, 'f', 1, 0xa0, 0x8d, 0x06, 0, 1, 1, 1, 1, 1, 1, 0, 0},
+        {1, 1, 'f', 1, 0xa0, 0x8d, 0x06, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0},
+        // A template name beyond the graphs' symbols; an empty one.
+        {0, 0, 0, 1, 0xa0, 0x8d, 0x06, 1, 'x'},
+        {0, 0, 0, 1, 1, 0},
     };
     for (const std::vector<std::uint8_t>& bad : damaged) {
         LoadedUnit again = ReadUnitFromMemory(bytes.data(), unitSize);

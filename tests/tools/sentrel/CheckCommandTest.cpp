@@ -283,6 +283,51 @@ TEST_F(CheckCommandTest, ConstCheckerRunsOnlyWhenAskedFor) {
     EXPECT_EQ(Ids(both.out), (std::set<int>{26400, 26481})) << both.out;
 }
 
+// Findings in a template instantiated several times name what the template
+// declares, not an instantiation, also when read back from the IR cache.
+TEST_F(CheckCommandTest, FindingsInInstantiationsNameTheTemplate) {
+    const std::string file = Write("stack.cpp", R"(namespace ns {
+template <typename T, int N>
+struct Stack {
+    T* top_;
+    int n_ = 0;
+    Stack() {}
+    int size() { return n_; }
+    struct Frame { int depth; Frame() {} };
+};
+template <typename T>
+struct Stack<T*, 0> { T* low_; Stack() {} };
+}
+void use() {
+    ns::Stack<int, 1> a;
+    ns::Stack<double, 2> b;
+    ns::Stack<int, 1>::Frame f;
+    ns::Stack<long*, 0> p;
+    a.size();
+    b.size();
+}
+)");
+    const std::vector<std::string> expected = {
+        "stack.cpp:4:8: warning: Variable 'ns::Stack<T, N>::top_' is uninitialized.",
+        "stack.cpp:7:9: warning: The member function 'ns::Stack<T, N>::size' could safely be "
+        "declared const. [26404]",
+        "stack.cpp:8:24: warning: Variable 'ns::Stack<T, N>::Frame::depth' is uninitialized.",
+        "stack.cpp:11:26: warning: Variable 'ns::Stack<T *, 0>::low_' is uninitialized.",
+    };
+    for (const char* cache : {"", "--ir-cache=cache", "--ir-cache=cache"}) {
+        std::vector<std::string> arguments = {"--checks=type,const", file, "--", "-std=c++20"};
+        if (*cache != '\0') {
+            arguments.insert(arguments.begin(), cache);
+        }
+        ProcessResult run = Check(arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << run.out;
+        for (const std::string& line : expected) {
+            EXPECT_NE(run.out.find(line), std::string::npos) << cache << "\n" << run.out;
+        }
+    }
+}
+
 TEST_F(CheckCommandTest, SettingsReachTheFrontEndAndStatsAreCounted) {
     // The write through p follows a call of die(): once die() is known never to
     // return, the write is dead and p could be const.
