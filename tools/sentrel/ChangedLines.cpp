@@ -69,8 +69,9 @@ bool ReadChangedLines(const CommandLine& line, std::istream& input,
     return true;
 }
 
-void KeepChangedUnits(const LineFilter& filter, unsigned jobs,
-                      std::vector<FrontEnd::CompileCommand>& commands) {
+std::vector<std::size_t> ChangedUnits(
+    const LineFilter& filter, unsigned jobs, const std::vector<FrontEnd::CompileCommand>& commands,
+    const std::function<std::optional<std::vector<std::string>>(std::size_t)>& recordedInputs) {
     std::vector<char> keep(commands.size(), 0);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         keep[i] = filter.Touches(commands[i].file) ? 1 : 0;
@@ -81,34 +82,39 @@ void KeepChangedUnits(const LineFilter& filter, unsigned jobs,
             if (keep[i] != 0) {
                 return;
             }
-            std::vector<InputFile> inputs;
+            std::vector<std::string> files;
             try {
-                if (!DigestPreprocessedSource(commands[i], options, "", &inputs)) {
-                    keep[i] = 1;
-                    return;
+                if (std::optional<std::vector<std::string>> recorded = recordedInputs(i)) {
+                    files = std::move(*recorded);
+                } else {
+                    std::vector<InputFile> inputs;
+                    if (!DigestPreprocessedSource(commands[i], options, "", &inputs)) {
+                        keep[i] = 1;
+                        return;
+                    }
+                    for (InputFile& input : inputs) {
+                        files.push_back(std::move(input.path));
+                    }
                 }
             } catch (const std::exception&) {
                 keep[i] = 1;
                 return;
             }
-            for (const InputFile& input : inputs) {
-                if (filter.Touches(input.path)) {
+            for (const std::string& file : files) {
+                if (filter.Touches(file)) {
                     keep[i] = 1;
                     return;
                 }
             }
         });
     }
-    std::size_t kept = 0;
+    std::vector<std::size_t> kept;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (keep[i] != 0) {
-            if (kept != i) {
-                commands[kept] = std::move(commands[i]);
-            }
-            ++kept;
+            kept.push_back(i);
         }
     }
-    commands.resize(kept);
+    return kept;
 }
 
 }  // namespace Qor::Sentrel

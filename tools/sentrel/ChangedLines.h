@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,14 @@ std::vector<CommandLine::OptionSpec> ChangedLinesOptions();
 bool ReadChangedLines(const CommandLine& line, std::istream& input,
                       std::shared_ptr<const LineFilter>& filter, std::string& error);
 
-// Keeps the commands of the units that read a file `filter` touches: the
-// unit's own file or any file its preprocessor reads (units are preprocessed,
-// on up to `jobs` threads, only while some entry of the filter names no
-// unit's own file). A unit that cannot be preprocessed is kept: checking it
-// says what is wrong.
-void KeepChangedUnits(const LineFilter& filter, unsigned jobs,
-                      std::vector<FrontEnd::CompileCommand>& commands);
+// The indexes of the units of `commands` that read a file `filter` touches:
+// the unit's own file or any file its preprocessor reads. While some entry of
+// the filter names no unit's own file, the other units' files are looked at:
+// those `recordedInputs(i)` lists (the files an IR cache saw the unit read),
+// else those preprocessing the unit reads (on up to `jobs` threads). A unit
+// that cannot be preprocessed is kept: checking it says what is wrong.
+std::vector<std::size_t> ChangedUnits(
+    const LineFilter& filter, unsigned jobs, const std::vector<FrontEnd::CompileCommand>& commands,
+    const std::function<std::optional<std::vector<std::string>>(std::size_t)>& recordedInputs);
 
 }  // namespace Qor::Sentrel

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <sstream>
 
 #include "cfg/cfg/Cfg.h"
@@ -18,6 +19,7 @@
 #include "llvm/ADT/StringRef.h"
 #include "llvm/Support/Regex.h"
 #include "tools/sentrel/Baseline.h"
+#include "tools/sentrel/ChangedLines.h"
 #include "tools/sentrel/CheckOptions.h"
 #include "tools/sentrel/CompileCommandAdjustments.h"
 #include "tools/sentrel/FixApplier.h"
@@ -202,11 +204,28 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         cacheSize = *size;
     }
 
-    Progress progress(err, !options.quiet && StandardErrorIsTerminal(), options.commands.size());
-    std::vector<UnitOutcome> outcomes(options.commands.size());
-    ForEachInParallel(options.commands.size(), options.jobs, [&](std::size_t i) {
+    // The units to check: all, or those reading a changed file.
+    std::vector<std::size_t> units(options.commands.size());
+    std::iota(units.begin(), units.end(), std::size_t{0});
+    if (options.lineFilter) {
+        units = ChangedUnits(*options.lineFilter, options.jobs, options.commands,
+                             [&](std::size_t i) -> std::optional<std::vector<std::string>> {
+                                 if (!cache) {
+                                     return std::nullopt;
+                                 }
+                                 FrontEnd::FrontEndOptions unitOptions = frontEnd;
+                                 unitOptions.includeSystemFunctions =
+                                     choices.ForUnit(i).systemHeaders;
+                                 return cache->RecordedInputs(options.commands[i], unitOptions);
+                             });
+    }
+
+    Progress progress(err, !options.quiet && StandardErrorIsTerminal(), units.size());
+    std::vector<UnitOutcome> outcomes(units.size());
+    ForEachInParallel(units.size(), options.jobs, [&](std::size_t unit) {
+        const std::size_t i = units[unit];
         const FrontEnd::CompileCommand& command = options.commands[i];
-        UnitOutcome& outcome = outcomes[i];
+        UnitOutcome& outcome = outcomes[unit];
         std::error_code missing;
         if (!std::filesystem::is_regular_file(command.file, missing)) {
             outcome.messages.push_back(command.file + ": error: no such file");
@@ -381,8 +400,8 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << stats.ToText();
     }
     if (progress.IsActive()) {
-        WriteSummary(err, progress, options.commands.size(), stats, findings, drops.suppressed,
-                     byComment, inBaseline);
+        WriteSummary(err, progress, units.size(), stats, findings, drops.suppressed, byComment,
+                     inBaseline);
     }
     if (failed) {
         return kExitUsage;

@@ -153,13 +153,7 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
     if (!ReadChangedLines(line, std::cin, options.lineFilter, error) ||
         !ResolveCompileCommands(line, options.commands, error) ||
         !AdjustCompileCommands(line, options.commands, options.notices, error) ||
-        !KeepShard(line, options.commands, error)) {
-        return ParseOutcome::UsageError;
-    }
-    if (options.lineFilter) {
-        KeepChangedUnits(*options.lineFilter, options.jobs, options.commands);
-    }
-    if (!ReadProjectConfigs(line, options, error)) {
+        !KeepShard(line, options.commands, error) || !ReadProjectConfigs(line, options, error)) {
         return ParseOutcome::UsageError;
     }
     options.queryDriver = line.Has("query-driver");

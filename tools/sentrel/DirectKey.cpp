@@ -60,13 +60,17 @@ std::vector<std::uint8_t> WriteManifest(const std::string& key,
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-std::optional<std::string> CheckManifest(std::span<const std::uint8_t> manifest) {
+namespace {
+
+// The key and files of a manifest; nullopt for bytes that are no manifest.
+std::optional<std::pair<std::string, std::vector<InputFile>>> ParseManifest(
+    std::span<const std::uint8_t> manifest) {
     const std::string_view text(reinterpret_cast<const char*>(manifest.data()), manifest.size());
     std::size_t end = text.find('\n');
     if (end == std::string_view::npos || !IsKey(text.substr(0, end))) {
         return std::nullopt;
     }
-    const std::string key(text.substr(0, end));
+    std::pair<std::string, std::vector<InputFile>> parsed{std::string(text.substr(0, end)), {}};
     for (std::size_t at = end + 1; at < text.size(); at = end + 1) {
         end = text.find('\n', at);
         if (end == std::string_view::npos) {
@@ -76,12 +80,37 @@ std::optional<std::string> CheckManifest(std::span<const std::uint8_t> manifest)
         if (line.size() < 42 || line[40] != ' ' || !IsKey(line.substr(0, 40))) {
             return std::nullopt;
         }
-        std::optional<std::string> bytes = ReadFile(std::string(line.substr(41)));
-        if (!bytes || ContentHash(*bytes) != line.substr(0, 40)) {
+        parsed.second.push_back({std::string(line.substr(41)), std::string(line.substr(0, 40))});
+    }
+    return parsed;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckManifest(std::span<const std::uint8_t> manifest) {
+    std::optional<std::pair<std::string, std::vector<InputFile>>> parsed = ParseManifest(manifest);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    for (const InputFile& input : parsed->second) {
+        std::optional<std::string> bytes = ReadFile(input.path);
+        if (!bytes || ContentHash(*bytes) != input.hash) {
             return std::nullopt;
         }
     }
-    return key;
+    return std::move(parsed->first);
+}
+
+std::optional<std::vector<std::string>> ManifestFiles(std::span<const std::uint8_t> manifest) {
+    std::optional<std::pair<std::string, std::vector<InputFile>>> parsed = ParseManifest(manifest);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    std::vector<std::string> files;
+    for (InputFile& input : parsed->second) {
+        files.push_back(std::move(input.path));
+    }
+    return files;
 }
 
 }  // namespace Qor::Sentrel

@@ -35,4 +35,8 @@ std::vector<std::uint8_t> WriteManifest(const std::string& key,
 // has the hash listed; nullopt otherwise (and for bytes that are no manifest).
 std::optional<std::string> CheckManifest(std::span<const std::uint8_t> manifest);
 
+// The files a manifest lists, whether or not they changed since; nullopt for
+// bytes that are no manifest.
+std::optional<std::vector<std::string>> ManifestFiles(std::span<const std::uint8_t> manifest);
+
 }  // namespace Qor::Sentrel

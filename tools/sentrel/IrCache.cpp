@@ -80,12 +80,9 @@ bool WriteAtomically(const std::string& path, const std::vector<std::uint8_t>& b
     return false;
 }
 
-}  // namespace
-
-std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& command,
-                                          const FrontEnd::FrontEndOptions& options) const {
-    // Besides the source and flags, what shapes the lowered IR: this build and
-    // the lowering options.
+// Besides the source and flags, what shapes the lowered IR: this build and
+// the lowering options.
+std::string Salt(const FrontEnd::FrontEndOptions& options) {
     std::ostringstream salt;
     salt << SENTREL_VERSION << '\n'
          << options.includeSystemFunctions << options.recordMethods << ' '
@@ -97,10 +94,17 @@ std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& comman
         salt << "\nnothrow " << name;
     }
     salt << "\nresource " << options.resourceDir;
+    return salt.str();
+}
 
+}  // namespace
+
+std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& command,
+                                          const FrontEnd::FrontEndOptions& options) const {
+    const std::string salt = Salt(options);
     // A direct key whose manifest still matches every file it lists gives the
     // key without running the preprocessor.
-    const std::string direct = DirectKeyOf(salt.str(), command);
+    const std::string direct = DirectKeyOf(salt, command);
     const std::string manifestPath =
         (std::filesystem::path(directory_) / (direct + ".dk")).string();
     if (std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(manifestPath)) {
@@ -113,8 +117,7 @@ std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& comman
         }
     }
     std::vector<InputFile> inputs;
-    std::optional<std::string> key =
-        DigestPreprocessedSource(command, options, salt.str(), &inputs);
+    std::optional<std::string> key = DigestPreprocessedSource(command, options, salt, &inputs);
     if (key) {
         std::vector<std::uint8_t> manifest = WriteManifest(*key, inputs);
         std::string ignored;
@@ -123,6 +126,19 @@ std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& comman
         }
     }
     return key;
+}
+
+std::optional<std::vector<std::string>> IrCache::RecordedInputs(
+    const FrontEnd::CompileCommand& command, const FrontEnd::FrontEndOptions& options) const {
+    const std::string direct = DirectKeyOf(Salt(options), command);
+    std::optional<std::vector<std::uint8_t>> bytes =
+        ReadWholeFile((std::filesystem::path(directory_) / (direct + ".dk")).string());
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::string reason;
+    const auto manifest = UnwrapEntry(*bytes, direct, reason);
+    return manifest ? ManifestFiles(*manifest) : std::nullopt;
 }
 
 std::string IrCache::PathOf(const std::string& key) const {

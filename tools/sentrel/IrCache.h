@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cfg/storage/UnitFile.h"
 #include "frontend/FrontEnd.h"
@@ -35,6 +36,12 @@ public:
     // manifest is written anew.
     std::optional<std::string> KeyOf(const FrontEnd::CompileCommand& command,
                                      const FrontEnd::FrontEndOptions& options) const;
+
+    // The files the unit's preprocessor read when KeyOf last preprocessed it
+    // (its manifest), whether or not they changed since; nullopt when the
+    // cache holds no manifest for the unit as `command` and `options` give it.
+    std::optional<std::vector<std::string>> RecordedInputs(
+        const FrontEnd::CompileCommand& command, const FrontEnd::FrontEndOptions& options) const;
 
     enum class LoadResult { Missing, Loaded, Corrupt };
     // Reads the entry of `key`. Corrupt: `error` names the file and the reason.

@@ -128,6 +128,23 @@ TEST_F(ChangedLinesTest, DiffSelectsChangedUnitsAndLines) {
     EXPECT_EQ(result.exitCode, 2) << result.err;
 }
 
+// With an IR cache, the files a unit read when it was cached decide whether a
+// header change concerns it; without one the unit is preprocessed, and one
+// that cannot be is checked.
+TEST_F(ChangedLinesTest, TheIrCacheKnowsWhichUnitsReadAHeader) {
+    const std::string headerChange = "+++ b/src/h.h\n@@ -1 +1 @@\n-x\n+y\n";
+    EXPECT_EQ(Check({"--ir-cache=cache"}).exitCode, 2);  // b.cpp does not compile
+    std::ofstream(directory_ / "src/b.cpp", std::ios::app) << "#include \"missing.h\"\n";
+
+    ProcessResult result = Check({"--diff"}, headerChange);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("missing.h"), std::string::npos) << result.err;
+
+    result = Check({"--diff", "--ir-cache=cache"}, headerChange);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(Places(result.out), "src/h.h:1");
+}
+
 TEST_F(ChangedLinesTest, MalformedFiltersAndDiffsAreOneLineUsageErrors) {
     struct Case {
         std::vector<std::string> options;
