@@ -15,6 +15,7 @@
 #include "clang/AST/TypeLoc.h"
 #include "clang/Basic/SourceManager.h"
 #include "clang/Lex/Lexer.h"
+#include "frontend/ConditionalCode.h"
 #include "frontend/IrContext.h"
 #include "frontend/Locations.h"
 #include "frontend/LoweringContext.h"
@@ -247,6 +248,26 @@ bool InSpecialisationSet(const clang::FunctionDecl* function) {
     return false;
 }
 
+// Whether code under a preprocessor conditional in the body names the object
+// (`this`, or a member of the function's class): another configuration may
+// change it there.
+bool NamesTheObject(const ConditionalCode& conditional, const clang::CXXMethodDecl* method) {
+    if (conditional.Empty()) {
+        return false;
+    }
+    if (conditional.Names("this")) {
+        return true;
+    }
+    for (const clang::Decl* member : method->getParent()->decls()) {
+        const auto* named = llvm::dyn_cast<clang::NamedDecl>(member);
+        if (named != nullptr && named->getIdentifier() != nullptr &&
+            conditional.Names(named->getName())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
@@ -259,13 +280,15 @@ void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
     // dependent calls do to the object or the arguments is not known until
     // instantiation, so it gets no const suggestion.
     const bool unsure = InSpecialisationSet(function) || function->isDependentContext();
+    // Code that another configuration compiles: const must hold there too.
+    const ConditionalCode conditional(tu.ast.getSourceManager(), function->getBody());
 
     const auto* method = llvm::dyn_cast<clang::CXXMethodDecl>(function);
     if (method != nullptr && method->isInstance() && !method->isConst()) {
         if (HasConstOverload(tu.ast, method, overloads)) {
             Note(globals, functionSymbol, IR::ConstFacts::kConstOverload);
         }
-        if (unsure || method->getParent()->isLambda()) {
+        if (unsure || method->getParent()->isLambda() || NamesTheObject(conditional, method)) {
             Note(globals, functionSymbol, IR::ConstFacts::kNoConstEdit);
         } else {
             Record(globals, functionSymbol, MethodEdits(tu, declarations));
@@ -285,7 +308,8 @@ void RecordConstFacts(LoweringContext& tu, const clang::FunctionDecl* function,
         if (HasParameterOverload(function, overloads)) {
             Note(locals, parameters[i], IR::ConstFacts::kConstOverload);
         }
-        if (unsure) {
+        const clang::IdentifierInfo* name = function->getParamDecl(i)->getIdentifier();
+        if (unsure || (name != nullptr && conditional.Names(name->getName()))) {
             Note(locals, parameters[i], IR::ConstFacts::kNoConstEdit);
         } else {
             Record(locals, parameters[i], ParameterEdits(tu, declarations, i));

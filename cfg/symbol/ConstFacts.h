@@ -19,7 +19,9 @@ namespace ConstFacts {
 inline constexpr std::string_view kConstOverload = "sentrel.const-overload";
 // On a function or a parameter: `const` cannot be inserted in every
 // declaration (spelled in a macro, through a type alias, or one declaration
-// of a set that must change together), so it is not suggested.
+// of a set that must change together), or code of the body under a
+// preprocessor conditional names it (another configuration may need it
+// non-const), so it is not suggested.
 inline constexpr std::string_view kNoConstEdit = "sentrel.no-const-edit";
 // On a member function (for `*this`) or a pointer parameter (for what it
 // points to): the function changes state the object owns through a pointer or

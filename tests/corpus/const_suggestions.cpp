@@ -370,3 +370,48 @@ private:
 };
 
 }  // namespace uninstantiated
+
+namespace configurations {
+
+// Code under a preprocessor conditional is compiled in some configuration
+// only: what it does to a name it mentions there is not known here.
+bool Compress(const char* input, int length, int* output) {
+#if SENTREL_CORPUS_UNDEFINED
+    *output = length;
+    return input != nullptr;
+#else
+    (void)input;
+    (void)output;
+    return length > 0;
+#endif
+}
+int Sum(int* a, int* b) {  // expect: 26400
+#ifdef SENTREL_CORPUS_UNDEFINED
+    *b = 0;
+#endif
+    return *a + *b;
+}
+
+void Log();
+
+class Checked {
+public:
+    int Get() {
+#ifndef SENTREL_CORPUS_UNDEFINED
+        checks_ = 0;
+#endif
+        return value_;
+    }
+    int Value() {  // expect: 26404
+#if SENTREL_CORPUS_UNDEFINED
+        Log();
+#endif
+        return value_;
+    }
+
+private:
+    int value_ = 0;
+    int checks_ = 0;
+};
+
+}  // namespace configurations
