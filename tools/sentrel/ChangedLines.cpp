@@ -40,7 +40,7 @@ std::vector<CommandLine::OptionSpec> ChangedLinesOptions() {
     };
 }
 
-bool ReadChangedLines(const CommandLine& line, std::istream& input,
+bool ReadChangedLines(const CommandLine& line, std::istream& input, bool inputIsTerminal,
                       std::shared_ptr<const LineFilter>& filter, std::string& error) {
     const std::optional<std::string> json = line.Value("line-filter");
     if (json && line.Has("diff")) {
@@ -55,6 +55,12 @@ bool ReadChangedLines(const CommandLine& line, std::istream& input,
             return false;
         }
     } else if (line.Has("diff")) {
+        if (inputIsTerminal) {
+            error =
+                "--diff reads a unified diff on standard input (git diff -U0 BASE | sentrel "
+                "check --diff ...)";
+            return false;
+        }
         const std::string diff{std::istreambuf_iterator<char>(input),
                                std::istreambuf_iterator<char>()};
         read = ParseUnifiedDiff(diff, error);

@@ -25,8 +25,9 @@ std::vector<CommandLine::OptionSpec> ChangedLinesOptions();
 
 // The filter the options of `line` give (null without them); --diff reads
 // `input` to its end. False with a one-line `error` for malformed JSON or a
-// malformed diff, or both options at once.
-bool ReadChangedLines(const CommandLine& line, std::istream& input,
+// malformed diff, both options at once, or --diff with an input that is a
+// terminal (a diff is piped in; nobody types one).
+bool ReadChangedLines(const CommandLine& line, std::istream& input, bool inputIsTerminal,
                       std::shared_ptr<const LineFilter>& filter, std::string& error);
 
 // The indexes of the units of `commands` that read a file `filter` touches:

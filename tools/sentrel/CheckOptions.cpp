@@ -1,5 +1,7 @@
 #include "tools/sentrel/CheckOptions.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -150,7 +152,7 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
         return DumpConfig(line, options, out, error) ? ParseOutcome::Help
                                                      : ParseOutcome::UsageError;
     }
-    if (!ReadChangedLines(line, std::cin, options.lineFilter, error) ||
+    if (!ReadChangedLines(line, std::cin, ::isatty(STDIN_FILENO) != 0, options.lineFilter, error) ||
         !ResolveCompileCommands(line, options.commands, error) ||
         !AdjustCompileCommands(line, options.commands, options.notices, error) ||
         !KeepShard(line, options.commands, error) || !ReadProjectConfigs(line, options, error)) {
