@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,6 +161,16 @@ TEST(ShardTest, MergedSarifOfThreeShardsIsTheLogOfOneRun) {
         EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;
     }
     EXPECT_EQ(RunSentrel({"merge-sarif", "out.sarif"}, directory.string()).exitCode, 2);
+
+    // The merged log validates against the SARIF 2.1.0 schema, where the
+    // validator can be had (exit 2: npm or the install is missing).
+    if (std::system("command -v npm >/dev/null 2>&1") == 0) {
+        const std::string command = std::string(SENTREL_SOURCE_DIR) + "/scripts/validate-sarif " +
+                                    (directory / "merged.sarif").string() + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 1) << "the merged log does not validate: run " << command;
+    }
     fs::remove_all(directory);
 }
 
