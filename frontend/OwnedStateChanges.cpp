@@ -308,6 +308,39 @@ private:
         return local == nullptr || !local->hasLocalStorage();
     }
 
+    // A call of a system function that changes the file or resource behind a
+    // descriptor, or its position (`::write(fd_, ...)`), given a descriptor
+    // held in the object.
+    bool ChangesDescribedResource(const clang::CallExpr* call) const {
+        const clang::FunctionDecl* callee = call->getDirectCallee();
+        if (callee == nullptr || callee->getIdentifier() == nullptr ||
+            !callee->getDeclContext()->getRedeclContext()->isTranslationUnit() ||
+            !IsDescriptorWriter(callee->getName())) {
+            return false;
+        }
+        for (const clang::Expr* argument : call->arguments()) {
+            const auto* member = llvm::dyn_cast<clang::MemberExpr>(Strip(argument));
+            if (member != nullptr && member->getType()->isIntegerType() &&
+                root_.IsMemberOfRoot(member)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool IsDescriptorWriter(llvm::StringRef name) {
+        static constexpr const char* kWriters[] = {
+            "write",  "pwrite",    "writev", "pwritev", "ftruncate", "fsync",    "fdatasync",
+            "close",  "lseek",     "send",   "sendto",  "sendmsg",   "shutdown", "flock",
+            "fchmod", "fallocate", "dup2",   "read",    "readv",     "recv"};
+        for (const char* writer : kWriters) {
+            if (name == writer) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Whether a written lvalue is reached through a link (a member of a
     // class that points to that class: `node->prev_->next_`) of a class the
     // object holds: it may be the object's own node.
@@ -374,7 +407,7 @@ private:
     // One statement or expression on its own, its children aside.
     bool ChangesHere(const clang::Stmt* statement) const {
         if (const auto* call = llvm::dyn_cast<clang::CallExpr>(statement);
-            call != nullptr && PassesOwned(call)) {
+            call != nullptr && (PassesOwned(call) || ChangesDescribedResource(call))) {
             return true;
         }
         if (const auto* construct = llvm::dyn_cast<clang::CXXConstructExpr>(statement)) {

@@ -1,6 +1,8 @@
 // The const profile: a suggestion is made only where adding `const` compiles
 // and keeps the function's meaning. Each reported form stands beside the
 // clean form that differs in the one thing that forbids `const`.
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -415,3 +417,17 @@ private:
 };
 
 }  // namespace configurations
+
+namespace descriptors {
+
+// A file descriptor held in the object stands for the file it owns.
+class File {
+public:
+    long Append(const char* data) { return write(fd_, data, 1); }
+    long ReadAt(char* data, long offset) { return pread(fd_, data, 1, offset); }  // expect: 26404
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace descriptors
