@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cfg/expr/ExpressionManager.h"
+#include "utility/ObjectArena.h"
 #include "utility/ReferenceCounted.h"
 
 namespace Qor::IR {
@@ -73,15 +74,16 @@ protected:
 
 private:
     // A new record with every field at its built value and the given kind and type.
-    static std::unique_ptr<ExpressionRecord> NewRecord(Operator kind, Type* type);
+    static ExpressionRecord NewRecord(Operator kind, Type* type);
     // Wraps the record, appends it to the owned expressions and returns it.
-    Expression* Add(std::unique_ptr<ExpressionRecord> record);
+    Expression* Add(ExpressionRecord&& record);
     Expression* MakeList(Operator kind, std::span<Expression* const> elements, Type* type);
 
     Utility::RefPtr<SymbolManager> globalSymbolManager_;
     Utility::RefPtr<TypeManager> typeManager_;
     Utility::RefPtr<SymbolManager> localSymbolManager_;
-    std::vector<std::unique_ptr<Expression>> expressions_;
+    // Every expression made, in creation order.
+    Utility::ObjectArena<Expression> expressions_;
 };
 
 }  // namespace Qor::IR

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,45 +43,45 @@ struct ExpressionRecord {
 // pointer identity. All queries require a non-null expression.
 class Expression {
 public:
-    explicit Expression(std::unique_ptr<ExpressionRecord> record) : record_(std::move(record)) {}
+    explicit Expression(ExpressionRecord&& record) : record_(std::move(record)) {}
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
 
-    Operator GetKind() const { return record_->kind; }
-    Type* GetType() const { return record_->type; }
-    std::size_t GetChildCount() const { return record_->children.size(); }
+    Operator GetKind() const { return record_.kind; }
+    Type* GetType() const { return record_.type; }
+    std::size_t GetChildCount() const { return record_.children.size(); }
     // An index not below GetChildCount() stops the process.
     Expression* GetChild(std::size_t index) const {
-        return Utility::CheckedSpan<Expression*>(record_->children)[index];
+        return Utility::CheckedSpan<Expression*>(record_.children)[index];
     }
-    Utility::CheckedSpan<Expression*> GetChildren() const { return record_->children; }
-    int GetArity() const { return IR::GetArity(record_->kind); }
-    Symbol* GetSymbol() const { return record_->symbol; }
-    bool HasIntegerValue() const { return record_->hasIntegerValue; }
-    std::int64_t GetIntegerValue() const { return record_->integerValue; }
-    bool IsFloatConstant() const { return record_->hasFloatValue; }
-    double GetFloatValue() const { return record_->floatValue; }
-    std::string_view GetStringValue() const { return record_->stringValue; }
-    Utility::WideStringView GetWideStringValue() const { return record_->wideStringValue; }
-    Type* GetTypeOperand() const { return record_->typeOperand; }
-    std::uint64_t GetParameterIndex() const { return record_->parameterIndex; }
-    std::string_view GetName() const { return record_->name; }
-    PrimitiveKind GetPrimitiveKind() const { return record_->primitiveKind; }
-    CastKind GetCastKind() const { return record_->castKind; }
-    Expression* GetTemporaryValue() const { return record_->temporaryValue; }
-    bool HasTemporaryValue() const { return record_->temporaryValue != nullptr; }
-    bool IsNotDefiningOccurrence() const { return record_->isNotDefiningOccurrence; }
+    Utility::CheckedSpan<Expression*> GetChildren() const { return record_.children; }
+    int GetArity() const { return IR::GetArity(record_.kind); }
+    Symbol* GetSymbol() const { return record_.symbol; }
+    bool HasIntegerValue() const { return record_.hasIntegerValue; }
+    std::int64_t GetIntegerValue() const { return record_.integerValue; }
+    bool IsFloatConstant() const { return record_.hasFloatValue; }
+    double GetFloatValue() const { return record_.floatValue; }
+    std::string_view GetStringValue() const { return record_.stringValue; }
+    Utility::WideStringView GetWideStringValue() const { return record_.wideStringValue; }
+    Type* GetTypeOperand() const { return record_.typeOperand; }
+    std::uint64_t GetParameterIndex() const { return record_.parameterIndex; }
+    std::string_view GetName() const { return record_.name; }
+    PrimitiveKind GetPrimitiveKind() const { return record_.primitiveKind; }
+    CastKind GetCastKind() const { return record_.castKind; }
+    Expression* GetTemporaryValue() const { return record_.temporaryValue; }
+    bool HasTemporaryValue() const { return record_.temporaryValue != nullptr; }
+    bool IsNotDefiningOccurrence() const { return record_.isNotDefiningOccurrence; }
 
     // Steps through casts (StaticCast..DynamicCast) to the first non-cast.
     const Expression* SkipCasts() const;
     Expression* SkipCasts() { return const_cast<Expression*>(std::as_const(*this).SkipCasts()); }
 
-    const ExpressionRecord& Record() const { return *record_; }
+    const ExpressionRecord& Record() const { return record_; }
     // For the ExpressionManager and stored-expression readers only.
-    ExpressionRecord& MutableRecord() { return *record_; }
+    ExpressionRecord& MutableRecord() { return record_; }
 
 private:
-    std::unique_ptr<ExpressionRecord> record_;
+    ExpressionRecord record_;
 };
 
 }  // namespace Qor::IR

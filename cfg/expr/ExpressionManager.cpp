@@ -48,9 +48,6 @@ C_ExpressionManager::~C_ExpressionManager() {
             symbols->SetExpressionManager(nullptr);
         }
     }
-    for (auto& expr : expressions_) {
-        expr.reset();
-    }
     expressions_.clear();
     localSymbolManager_.reset();
     typeManager_.reset();
@@ -171,18 +168,15 @@ Expression* C_ExpressionManager::Rebuild(const Expression* expr,
     RUK_FAIL("!\"Unexpected operator\"");
 }
 
-std::unique_ptr<ExpressionRecord> C_ExpressionManager::NewRecord(Operator kind, Type* type) {
-    auto record = std::make_unique<ExpressionRecord>();
-    record->kind = kind;
-    record->type = type;
+ExpressionRecord C_ExpressionManager::NewRecord(Operator kind, Type* type) {
+    ExpressionRecord record;
+    record.kind = kind;
+    record.type = type;
     return record;
 }
 
-Expression* C_ExpressionManager::Add(std::unique_ptr<ExpressionRecord> record) {
-    auto expr = std::make_unique<Expression>(std::move(record));
-    Expression* result = expr.get();
-    expressions_.push_back(std::move(expr));
-    return result;
+Expression* C_ExpressionManager::Add(ExpressionRecord&& record) {
+    return expressions_.emplace(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeNop() {
@@ -191,41 +185,41 @@ Expression* C_ExpressionManager::MakeNop() {
 
 Expression* C_ExpressionManager::MakeIntegerConstant(std::int64_t value, Type* type) {
     auto record = NewRecord(Operator::Constant, type);
-    record->hasIntegerValue = true;
-    record->integerValue = value;
+    record.hasIntegerValue = true;
+    record.integerValue = value;
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeFloatConstant(double value) {
     auto record = NewRecord(Operator::Constant, nullptr);
-    record->hasFloatValue = true;
-    record->floatValue = value;
+    record.hasFloatValue = true;
+    record.floatValue = value;
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeWideString(Utility::WideStringView text) {
     auto record = NewRecord(Operator::WideString, nullptr);
-    record->wideStringValue.assign(text);
+    record.wideStringValue.assign(text);
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeString(std::string_view text) {
     auto record = NewRecord(Operator::String, nullptr);
-    record->stringValue.assign(text);
+    record.stringValue.assign(text);
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeSymbol(Symbol* symbol) {
     QOR_REQUIRE(symbol);
     auto record = NewRecord(Operator::Symbol, symbol->GetType());
-    record->symbol = symbol;
+    record.symbol = symbol;
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeField(Symbol* field) {
     QOR_REQUIRE(field);
     auto record = NewRecord(Operator::Field, nullptr);
-    record->symbol = field;
+    record.symbol = field;
     return Add(std::move(record));
 }
 
@@ -239,13 +233,13 @@ Expression* C_ExpressionManager::MakeReturnValue(Type* type) {
 
 Expression* C_ExpressionManager::MakeParameter(std::uint64_t index, Type* type) {
     auto record = NewRecord(Operator::Parameter, type);
-    record->parameterIndex = index;
+    record.parameterIndex = index;
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeCalleeParameter(std::uint64_t index, Type* type) {
     auto record = NewRecord(Operator::CalleeParameter, type);
-    record->parameterIndex = index;
+    record.parameterIndex = index;
     return Add(std::move(record));
 }
 
@@ -255,7 +249,7 @@ Expression* C_ExpressionManager::MakeInexpressible(Type* type) {
 
 Expression* C_ExpressionManager::MakeUnboundReference(std::string_view name, Type* type) {
     auto record = NewRecord(Operator::UnboundReference, type);
-    record->name.assign(name);
+    record.name.assign(name);
     return Add(std::move(record));
 }
 
@@ -263,8 +257,8 @@ Expression* C_ExpressionManager::MakeUnary(Operator op, Expression* operand, Typ
                                            CastKind castKind) {
     QOR_REQUIRE(operand);
     auto record = NewRecord(op, type);
-    record->children.push_back(operand);
-    record->castKind = castKind;
+    record.children.push_back(operand);
+    record.castKind = castKind;
     return Add(std::move(record));
 }
 
@@ -273,16 +267,16 @@ Expression* C_ExpressionManager::MakeBinary(Operator op, Expression* left, Expre
     QOR_REQUIRE(left);
     QOR_REQUIRE(right);
     auto record = NewRecord(op, type);
-    record->children = {left, right};
+    record.children = {left, right};
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeAnnotationPrimitive(PrimitiveKind kind, Expression* operand) {
     QOR_REQUIRE(operand);
     auto record = NewRecord(Operator::AnnotationPrimitive, nullptr);
-    record->children.push_back(operand);
-    record->primitiveKind = kind;
-    record->integerValue = static_cast<std::int64_t>(kind);
+    record.children.push_back(operand);
+    record.primitiveKind = kind;
+    record.integerValue = static_cast<std::int64_t>(kind);
     return Add(std::move(record));
 }
 
@@ -294,8 +288,8 @@ Expression* C_ExpressionManager::MakeMemberAccess(Operator op, Expression* objec
         RUK_ASSERT(op == Operator::Dot);
     }
     auto record = NewRecord(op, type);
-    record->children.push_back(object);
-    record->symbol = field;
+    record.children.push_back(object);
+    record.symbol = field;
     return Add(std::move(record));
 }
 
@@ -333,8 +327,8 @@ Expression* C_ExpressionManager::MakeAssignConstant(Symbol* symbol, std::int64_t
 Expression* C_ExpressionManager::MakeCatchTest(Expression* operand, Type* caughtType) {
     QOR_REQUIRE(operand);
     auto record = NewRecord(Operator::CatchTest, GetTypeManager()->GetBool());
-    record->children.push_back(operand);
-    record->typeOperand = caughtType;
+    record.children.push_back(operand);
+    record.typeOperand = caughtType;
     return Add(std::move(record));
 }
 
@@ -342,15 +336,15 @@ Expression* C_ExpressionManager::MakeDynamicCast(Expression* operand, Type* type
     QOR_REQUIRE(operand);
     QOR_REQUIRE(type);
     auto record = NewRecord(Operator::DynamicCast, nullptr);
-    record->children.push_back(operand);
-    record->typeOperand = type;
+    record.children.push_back(operand);
+    record.typeOperand = type;
     return Add(std::move(record));
 }
 
 Expression* C_ExpressionManager::MakeStaticTypeId(Type* type) {
     QOR_REQUIRE(type);
     auto record = NewRecord(Operator::StaticTypeId, nullptr);
-    record->typeOperand = type;
+    record.typeOperand = type;
     return Add(std::move(record));
 }
 
@@ -361,7 +355,7 @@ Expression* C_ExpressionManager::MakeIndex(Expression* base, Expression* index, 
 Expression* C_ExpressionManager::MakeList(Operator kind, std::span<Expression* const> elements,
                                           Type* type) {
     auto record = NewRecord(kind, type);
-    record->children.assign(elements.begin(), elements.end());
+    record.children.assign(elements.begin(), elements.end());
     return Add(std::move(record));
 }
 
@@ -379,7 +373,7 @@ Expression* C_ExpressionManager::MakeQuestion(Expression* condition, Expression*
     QOR_REQUIRE(thenValue);
     QOR_REQUIRE(elseValue);
     auto record = NewRecord(Operator::Question, nullptr);
-    record->children = {condition, thenValue, elseValue};
+    record.children = {condition, thenValue, elseValue};
     return Add(std::move(record));
 }
 
