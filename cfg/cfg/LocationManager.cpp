@@ -1,38 +1,19 @@
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "cfg/cfg/Location.h"
+#include "utility/ObjectArena.h"
+#include "utility/PointerMap.h"
 
 namespace Qor::IR {
 
 namespace {
-
-// Interned file names are compared by the address of their shared copy.
-struct LocationKey {
-    const char* file;
-    std::size_t fileLength;
-    std::uint64_t line;
-    std::uint64_t column;
-    bool operator==(const LocationKey&) const = default;
-};
-
-struct LocationKeyHash {
-    std::size_t operator()(const LocationKey& k) const noexcept {
-        std::size_t h = std::hash<const void*>{}(k.file);
-        auto mix = [&h](std::uint64_t v) {
-            h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        };
-        mix(k.fileLength);
-        mix(k.line);
-        mix(k.column);
-        return h;
-    }
-};
 
 struct StringHash {
     using is_transparent = void;
@@ -45,15 +26,22 @@ class C_LocationManager final : public Utility::C_ReferenceCounted<LocationManag
 public:
     const Location* MakeLocation(std::string_view fileName, std::uint64_t line,
                                  std::uint64_t column) override {
-        std::string_view file = InternFileName(fileName);
-        LocationKey key{file.data(), file.size(), line, column};
-        auto found = index_.find(key);
-        if (found != index_.end()) {
-            return found->second;
+        const std::string_view file = InternFileName(fileName);
+        if ((locations_.size() + 1) * 4 > index_.size() * 3) {
+            GrowIndex();
         }
-        const Location& made = locations_.emplace_back(Location{file, line, column});
-        index_.emplace(key, &made);
-        return &made;
+        // Interned file names are compared by the address of their shared copy.
+        std::size_t i = Home(file, line, column);
+        for (; index_[i] != nullptr; i = (i + 1) & (index_.size() - 1)) {
+            const Location* known = index_[i];
+            if (known->fileName.data() == file.data() && known->line == line &&
+                known->column == column) {
+                return known;
+            }
+        }
+        const Location* made = locations_.emplace(Location{file, line, column});
+        index_[i] = made;
+        return made;
     }
 
     std::string_view InternFileName(std::string_view fileName) override {
@@ -97,25 +85,49 @@ public:
 
 private:
     template <typename Key>
-    static void Record(std::unordered_map<const Key*, SourcePlace>& places, const Key* key,
-                       const SourcePlace& place) {
-        if (key != nullptr && place.focus != nullptr) {
-            places.try_emplace(key, place);
+    void Record(Utility::PointerMap<Key, const SourcePlace*>& places, const Key* key,
+                const SourcePlace& place) {
+        if (key != nullptr && place.focus != nullptr && places.Find(key) == nullptr) {
+            places.TryEmplace(key, places_.emplace(place));
         }
     }
     template <typename Key>
-    static const SourcePlace* Find(const std::unordered_map<const Key*, SourcePlace>& places,
+    static const SourcePlace* Find(const Utility::PointerMap<Key, const SourcePlace*>& places,
                                    const Key* key) {
-        auto found = places.find(key);
-        return found == places.end() ? nullptr : &found->second;
+        const SourcePlace* const* found = places.Find(key);
+        return found == nullptr ? nullptr : *found;
     }
 
-    std::unordered_map<const Expression*, SourcePlace> expressionPlaces_;
-    std::unordered_map<const Symbol*, SourcePlace> symbolPlaces_;
+    std::size_t Home(std::string_view file, std::uint64_t line, std::uint64_t column) const {
+        auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(file.data()));
+        h = (h ^ line) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ column) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & (index_.size() - 1);
+    }
+
+    void GrowIndex() {
+        std::vector<const Location*> old = std::move(index_);
+        index_.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+        for (const Location* location : old) {
+            if (location != nullptr) {
+                std::size_t i = Home(location->fileName, location->line, location->column);
+                while (index_[i] != nullptr) {
+                    i = (i + 1) & (index_.size() - 1);
+                }
+                index_[i] = location;
+            }
+        }
+    }
+
+    // Places and locations in creation order, freed with the manager.
+    Utility::ObjectArena<SourcePlace> places_;
+    Utility::PointerMap<Expression, const SourcePlace*> expressionPlaces_;
+    Utility::PointerMap<Symbol, const SourcePlace*> symbolPlaces_;
     std::unordered_map<const Symbol*, std::string_view> templateNames_;  // interned
     std::unordered_set<std::string, StringHash, std::equal_to<>> files_;
-    std::deque<Location> locations_;
-    std::unordered_map<LocationKey, const Location*, LocationKeyHash> index_;
+    Utility::ObjectArena<Location> locations_;
+    // Open addressing over the locations (power-of-two size, at most 3/4 full).
+    std::vector<const Location*> index_;
 };
 
 }  // namespace
