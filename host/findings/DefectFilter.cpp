@@ -4,7 +4,9 @@
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
 #include "cfg/suppress/Suppression.h"
+#include "cfg/symbol/Symbol.h"
 #include "host/findings/DefectPlaces.h"
+#include "host/findings/WhyPaths.h"
 #include "utility/WideString.h"
 
 namespace Qor::Host {
@@ -72,8 +74,15 @@ void FilterDefects(const std::vector<CollectedDefect>& defects, const DefectFilt
         const IR::Cfg* cfg = defect.cfg != nullptr    ? defect.cfg
                              : defect.node != nullptr ? defect.node->GetCfg()
                                                       : nullptr;
-        finding.message = NameAsInTemplate(Utility::Utf16ToUtf8(defect.message), places[i],
-                                           cfg != nullptr ? cfg->GetLocationManager() : nullptr);
+        const IR::LocationManager* locations = cfg != nullptr ? cfg->GetLocationManager() : nullptr;
+        finding.message =
+            NameAsInTemplate(Utility::Utf16ToUtf8(defect.message), places[i], locations);
+        if (const IR::Symbol* declared = places[i].declaration; declared != nullptr) {
+            std::string_view name =
+                locations != nullptr ? locations->GetTemplateName(declared) : std::string_view();
+            finding.path =
+                FindWhyPath(defect, declared, name.empty() ? declared->GetDisplayName() : name);
+        }
         finding.codeEdits = Utility::Utf16ToUtf8(defect.codeEdits);
         finding.region = SpanOf(place);
         const IR::SourcePlace* subject = places[i].subject;

@@ -30,6 +30,15 @@ struct SourcePoint {
     friend bool operator==(const SourcePoint&, const SourcePoint&) = default;
 };
 
+// One step of the path that explains a finding: a place and what happens there.
+struct PathStep {
+    SourcePoint point;
+    std::string message;
+
+    friend auto operator<=>(const PathStep&, const PathStep&) = default;
+    friend bool operator==(const PathStep&, const PathStep&) = default;
+};
+
 // One finding as the command reports it: where, which defect, what text.
 // `file` is the path as the front end recorded it (absolute); `message` is the
 // checker's message in UTF-8 (the host may put the code it names in the
@@ -52,6 +61,10 @@ struct Finding {
     SourceSpan region{};
     SourceSpan subject{};
     SourcePoint spelling{};
+    // Why the finding holds, in order (26494: from the local's declaration to
+    // where it is found unwritten; 26495: the constructor's path that leaves
+    // the member unwritten); empty when the host has none.
+    std::vector<PathStep> path{};
 
     // The report order: file, line, column, id, then message.
     friend auto operator<=>(const Finding&, const Finding&) = default;

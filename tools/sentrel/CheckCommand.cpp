@@ -338,6 +338,11 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         cache->Trim(cacheSize);
     }
     std::vector<Host::Finding> findings = Host::MergeFunctionFindings(functions);
+    if (!options.paths) {
+        for (Host::Finding& finding : findings) {
+            finding.path.clear();
+        }
+    }
     if (options.lineFilter) {
         std::erase_if(findings, [&](const Host::Finding& finding) {
             return !options.lineFilter->Passes(finding.file, finding.line);

@@ -62,6 +62,8 @@ std::vector<CommandLine::OptionSpec> Options() {
         {"fix", "", false, false,
          "apply the edits findings carry (const suggestions) to the source files", ""},
         {"quiet", "q", false, false, "no progress line or summary", ""},
+        {"no-paths", "", false, false,
+         "leave out why-paths (text notes, SARIF codeFlows) of uninitialised findings", ""},
         {"help", "h", false, false, "show this help", ""},
     };
     for (CommandLine::OptionSpec& spec : ShardOptions()) {
@@ -131,6 +133,7 @@ ParseOutcome ParseCheckOptions(const std::vector<std::string>& arguments, CheckO
     options.settings = line.Values("setting");
     options.stats = line.Has("stats");
     options.quiet = line.Has("quiet");
+    options.paths = !line.Has("no-paths");
     options.fix = line.Has("fix");
     options.baseline = line.Value("baseline").value_or("");
     options.sarifRoot = Absolute(line.Value("sarif-root").value_or(CurrentDirectory()));

@@ -32,6 +32,7 @@ struct CheckOptions {
     std::vector<std::string> settings;  // --setting texts, in order
     bool stats = false;
     bool quiet = false;
+    bool paths = true;                         // --no-paths: findings without why-paths
     bool fix = false;                          // --fix: apply the findings' edits
     std::string baseline;                      // --baseline=FILE.sarif
     std::string sarifRoot;                     // absolute; default the current directory

@@ -76,6 +76,43 @@ void MacroSpelling(llvm::json::OStream& json, const Host::Finding& finding,
     });
 }
 
+// Why the finding holds, as one thread flow with a location per step.
+void CodeFlows(llvm::json::OStream& json, const Host::Finding& finding,
+               const std::string& sourceRoot) {
+    if (finding.path.empty()) {
+        return;
+    }
+    json.attributeArray("codeFlows", [&] {
+        json.object([&] {
+            json.attributeArray("threadFlows", [&] {
+                json.object([&] {
+                    json.attributeArray("locations", [&] {
+                        for (const Host::PathStep& step : finding.path) {
+                            json.object([&] {
+                                json.attributeObject("location", [&] {
+                                    json.attributeObject("physicalLocation", [&] {
+                                        ArtifactLocation(json, step.point.file, sourceRoot);
+                                        json.attributeObject("region", [&] {
+                                            json.attribute("startLine",
+                                                           static_cast<int64_t>(step.point.line));
+                                            if (step.point.column > 0) {
+                                                json.attribute(
+                                                    "startColumn",
+                                                    static_cast<int64_t>(step.point.column));
+                                            }
+                                        });
+                                    });
+                                    Text(json, "message", step.message);
+                                });
+                            });
+                        }
+                    });
+                });
+            });
+        });
+    });
+}
+
 // The finding's point when its region starts elsewhere: merged logs order
 // results by the point, as one run orders its findings.
 void PointProperty(llvm::json::OStream& json, const Host::Finding& finding) {
@@ -200,6 +237,7 @@ void WriteSarif(std::ostream& stream, const SarifRun& run) {
                                 });
                             });
                             MacroSpelling(json, finding, run.sourceRoot);
+                            CodeFlows(json, finding, run.sourceRoot);
                             if (i < run.fingerprints.size()) {
                                 json.attributeObject("partialFingerprints", [&] {
                                     json.attribute(Host::kFingerprintKey, run.fingerprints[i]);

@@ -15,6 +15,10 @@ void WriteTextFindings(std::ostream& out, const std::vector<Host::Finding>& find
             out << RelativeTo(finding.spelling.file, base) << ':' << finding.spelling.line << ':'
                 << finding.spelling.column << ": note: " << kMacroSpellingNote << "\n";
         }
+        for (const Host::PathStep& step : finding.path) {
+            out << RelativeTo(step.point.file, base) << ':' << step.point.line << ':'
+                << step.point.column << ": note: " << step.message << "\n";
+        }
     }
 }
 

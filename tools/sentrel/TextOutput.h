@@ -12,7 +12,8 @@ namespace Qor::Sentrel {
 //   PATH:LINE:COL: warning: MESSAGE [ID]
 // followed, for a finding in code that a user's macro produced, by
 //   PATH:LINE:COL: note: MESSAGE
-// at the place the macro spells the code. PATH is relative to `base` when the
+// at the place the macro spells the code, and by one such note per step of
+// the finding's path (why it holds). PATH is relative to `base` when the
 // file lies under it (see RelativeTo). Findings whose entry of `isError` is
 // true say "error:" instead of "warning:".
 void WriteTextFindings(std::ostream& out, const std::vector<Host::Finding>& findings,

@@ -315,7 +315,8 @@ void use() {
         "stack.cpp:11:26: warning: Variable 'ns::Stack<T *, 0>::low_' is uninitialized.",
     };
     for (const char* cache : {"", "--ir-cache=cache", "--ir-cache=cache"}) {
-        std::vector<std::string> arguments = {"--checks=type,const", file, "--", "-std=c++20"};
+        std::vector<std::string> arguments = {"--checks=type,const", "--no-paths", file, "--",
+                                              "-std=c++20"};
         if (*cache != '\0') {
             arguments.insert(arguments.begin(), cache);
         }
@@ -326,6 +327,57 @@ void use() {
             EXPECT_NE(run.out.find(line), std::string::npos) << cache << "\n" << run.out;
         }
     }
+}
+
+// Findings about unwritten state carry the path that explains them, as
+// notes in text and codeFlows in SARIF, unless --no-paths.
+TEST_F(CheckCommandTest, UninitialisedFindingsExplainTheirPath) {
+    const std::string file = Write("paths.cpp", R"(bool decide();
+void take(int);
+struct Members {
+    Members(int v) {
+        if (v > 0) set = v; else return;
+        unset = 2;
+    }
+    int set;
+    int unset;
+};
+int f() {
+    int late;
+    if (decide()) late = 1;
+    int read;
+    take(read);
+    return late;
+}
+)");
+    ProcessResult text = Check({file, "--", "-std=c++20"});
+    EXPECT_EQ(text.exitCode, 1) << text.err;
+    const std::string expected[] = {
+        "paths.cpp:8:9: warning: Variable 'Members::set' is uninitialized.",
+        "paths.cpp:4:5: note: 'Members::set' is not assigned by this constructor\n"
+        "paths.cpp:5:15: note: the assignment to 'Members::set' is skipped when this condition "
+        "is false\n"
+        "paths.cpp:5:34: note: the constructor returns here with 'Members::set' unassigned\n"
+        "paths.cpp:9:9: warning: Variable 'Members::unset'",
+        "paths.cpp:12:9: note: 'late' is declared without an initializer\n"
+        "paths.cpp:13:9: note: the assignment to 'late' is skipped when this condition is false\n",
+        "paths.cpp:14:9: note: 'read' is declared without an initializer\n"
+        "paths.cpp:15:10: note: 'read' is read before it is assigned\n",
+    };
+    for (const std::string& part : expected) {
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+    }
+    ProcessResult quiet = Check({"--no-paths", file, "--", "-std=c++20"});
+    EXPECT_EQ(quiet.out.find("note:"), std::string::npos) << quiet.out;
+    EXPECT_EQ(Ids(quiet.out), Ids(text.out));
+
+    ProcessResult sarif = Check({"--format=sarif", file, "--", "-std=c++20"});
+    EXPECT_NE(sarif.out.find("\"codeFlows\""), std::string::npos);
+    EXPECT_NE(sarif.out.find("\"text\": \"'read' is read before it is assigned\""),
+              std::string::npos)
+        << sarif.out;
+    ProcessResult plain = Check({"--format=sarif", "--no-paths", file, "--", "-std=c++20"});
+    EXPECT_EQ(plain.out.find("codeFlows"), std::string::npos);
 }
 
 TEST_F(CheckCommandTest, SettingsReachTheFrontEndAndStatsAreCounted) {
