@@ -157,6 +157,9 @@ TEST(ExplainCommandTest, ThePagesExamplesAreFlaggedAndFixedAsTheySay) {
     static const std::regex finding(R"(^(\w+)\.cpp:\d+:\d+: warning: .* \[(\d+)\]$)");
     std::istringstream in(checked.out);
     for (std::string row; std::getline(in, row);) {
+        if (row.find(": note: ") != std::string::npos) {
+            continue;  // the path after a finding
+        }
         std::smatch match;
         ASSERT_TRUE(std::regex_match(row, match, finding)) << row;
         found[match[1].str()].insert(std::stoi(match[2].str()));
