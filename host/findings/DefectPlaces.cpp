@@ -9,6 +9,7 @@
 #include "cfg/cfg/Cfg.h"
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
+#include "cfg/expr/CastTests.h"
 #include "cfg/expr/Expression.h"
 #include "cfg/expr/ExpressionPrinter.h"
 #include "cfg/expr/PointerArithmeticOperators.h"
@@ -41,10 +42,6 @@ struct Candidate {
     const IR::SourcePlace* place = nullptr;
     const IR::Expression* subject = nullptr;
     const IR::SourcePlace* subjectPlace = nullptr;
-    // Whether the rule's own test is likely to hold (a cast between
-    // pointers or references); unlikely candidates are used only when there
-    // are not enough likely ones.
-    bool likely = true;
 };
 
 class NodeCandidates {
@@ -88,8 +85,7 @@ public:
                 }
                 const IR::Type* type = operand->GetType();
                 if (type != nullptr && type->IsArray()) {
-                    out.push_back(
-                        Candidate{kDecay, e, place, operand, PlaceOf(operand, place), true});
+                    out.push_back(Candidate{kDecay, e, place, operand, PlaceOf(operand, place)});
                 }
                 stack.push_back(Step{operand, place, false});
             } else if (kind == IR::Operator::Index) {
@@ -103,7 +99,7 @@ public:
             } else {
                 if (IR::IsPointerArithmeticOperator(kind) && e->GetType() != nullptr &&
                     Resolved(e->GetType())->GetKind() == IR::TypeKind::Pointer) {
-                    out.push_back(Candidate{kPointerArithmetic, e, place, nullptr, nullptr, true});
+                    out.push_back(Candidate{kPointerArithmetic, e, place, nullptr, nullptr});
                 }
                 for (std::size_t i = e->GetChildCount(); i > 0; --i) {
                     stack.push_back(Step{e->GetChild(i - 1), place, false});
@@ -136,13 +132,8 @@ public:
                 stack.emplace_back(child(1), place);
                 continue;
             }
-            if (const int id = CastRule(kind); id != 0) {
-                const IR::Expression* operand = child(0);
-                const bool involvesPointers =
-                    IsPointerOrReference(e->GetType()) ||
-                    (operand != nullptr && IsPointerOrReference(operand->GetType()));
-                out.push_back(Candidate{id, e, place, nullptr, nullptr,
-                                        id == kReinterpretCast || involvesPointers});
+            if (const int id = CastRule(*e); id != 0) {
+                out.push_back(Candidate{id, e, place, nullptr, nullptr});
             }
             for (std::size_t i = e->GetChildCount(); i > 0; --i) {
                 stack.emplace_back(e->GetChild(i - 1), place);
@@ -156,20 +147,17 @@ private:
         return type != nullptr ? type->SkipAliases() : nullptr;
     }
 
-    static bool IsPointerOrReference(const IR::Type* type) {
-        return type != nullptr && type->IsPointerOrReference();
-    }
-
-    static int CastRule(IR::Operator op) {
-        switch (op) {
+    // The rule that reports the cast, as the type checker tests it; 0: none.
+    static int CastRule(const IR::Expression& cast) {
+        switch (cast.GetKind()) {
             case IR::Operator::StaticCast:
-                return kStaticDowncast;
+                return IR::MayBeDowncast(cast) ? kStaticDowncast : 0;
             case IR::Operator::ReinterpretCast:
                 return kReinterpretCast;
             case IR::Operator::ConstCast:
-                return kConstCast;
+                return IR::RemovesConst(cast) ? kConstCast : 0;
             case IR::Operator::TypeCast:
-                return kCStyleCast;
+                return IR::RemovesConst(cast) || IR::MayBeDowncast(cast) ? kCStyleCast : 0;
             default:
                 return 0;
         }
@@ -196,13 +184,12 @@ private:
             return;
         }
         if (type->GetKind() == IR::TypeKind::Pointer) {
-            out.push_back(Candidate{kPointerArithmetic, &e, place, nullptr, nullptr, true});
+            out.push_back(Candidate{kPointerArithmetic, &e, place, nullptr, nullptr});
         } else if (type->GetKind() == IR::TypeKind::Array) {
             if (index->GetKind() != IR::Operator::Constant) {
-                out.push_back(Candidate{kDynamicIndex, &e, place, nullptr, nullptr, true});
+                out.push_back(Candidate{kDynamicIndex, &e, place, nullptr, nullptr});
             } else {
-                out.push_back(
-                    Candidate{kIndexOutOfRange, &e, place, base, PlaceOf(base, place), true});
+                out.push_back(Candidate{kIndexOutOfRange, &e, place, base, PlaceOf(base, place)});
             }
         }
     }
@@ -305,12 +292,8 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
     // The candidates of each node, by walk; built when first needed.
     std::map<const IR::CfgNode*, std::vector<Candidate>> boundsCandidates;
     std::map<const IR::CfgNode*, std::vector<Candidate>> castCandidates;
-    // Reports so far at one node of one id and message; reports of one id at a node.
+    // Reports so far at one node of one id and message.
     std::map<std::tuple<const IR::CfgNode*, int, std::u16string>, std::size_t> seen;
-    std::map<std::pair<const IR::CfgNode*, int>, std::size_t> reports;
-    for (const CollectedDefect& defect : defects) {
-        ++reports[{defect.node, defect.id}];
-    }
 
     for (std::size_t i = 0; i < defects.size(); ++i) {
         const CollectedDefect& defect = defects[i];
@@ -348,19 +331,12 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
             }
             all = &found->second;
         }
-        std::vector<const Candidate*> likely;
-        std::vector<const Candidate*> any;
+        std::vector<const Candidate*> chosen;
         for (const Candidate& candidate : *all) {
-            if (candidate.id != defect.id || !NamesSubject(message, candidate)) {
-                continue;
-            }
-            any.push_back(&candidate);
-            if (candidate.likely) {
-                likely.push_back(&candidate);
+            if (candidate.id == defect.id && NamesSubject(message, candidate)) {
+                chosen.push_back(&candidate);
             }
         }
-        const std::vector<const Candidate*>& chosen =
-            reports[{node, defect.id}] <= likely.size() ? likely : any;
         if (ordinal < chosen.size()) {
             places[i].place = chosen[ordinal]->place;
             places[i].subject = chosen[ordinal]->subjectPlace;

@@ -46,6 +46,17 @@ long Casts(Base* base, const int* constant) {
     return reinterpret_cast<long>(derived) + *writable + *c;  // expect: 26490@12
 }
 
+// Several casts of one kind in one statement: each finding at its own cast,
+// and none at a cast the rule lets pass (the upcast, the cast that keeps const).
+void TakeBases(Base* first, Derived* second);
+void Pick(int* first, int* second);
+long SeveralCasts(Base* base, Derived* derived, const int* constant, int value) {
+    TakeBases(static_cast<Base*>(derived), static_cast<Derived*>(base));  // expect: 26491@44
+    Pick(const_cast<int*>(&value), const_cast<int*>(constant));  // expect: 26492@36
+    Pick((int*)&value, (int*)constant);  // expect: 26493@24
+    return reinterpret_cast<long>(base) + reinterpret_cast<long>(derived);  // expect: 26490@12 26490@43
+}
+
 #define FIRST(array) array[0]
 #define NEXT(pointer) ((pointer) + 1)
 #define AT_INDEX(array, i) (array)[(i)]
