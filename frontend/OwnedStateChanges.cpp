@@ -139,10 +139,22 @@ private:
                aliases_.count(llvm::dyn_cast<clang::VarDecl>(use->getDecl())) != 0;
     }
 
+    // Bounds the recursion of PointsIntoOwned and IsInOwned: deeper chains
+    // (`p + 1 + 1 ...`) are not followed, as nothing the object owns.
+    struct Descent {
+        explicit Descent(unsigned& depth) : depth_(depth) { ++depth_; }
+        ~Descent() { --depth_; }
+        bool TooDeep() const { return depth_ > kMaxDepth; }
+
+        static constexpr unsigned kMaxDepth = 256;
+        unsigned& depth_;
+    };
+
     // A pointer (or smart pointer) to something the object owns through a member.
     bool PointsIntoOwned(const clang::Expr* e) const {
         e = Strip(e);
-        if (e == nullptr) {
+        const Descent descent(depth_);
+        if (e == nullptr || descent.TooDeep()) {
             return false;
         }
         if (IsOwningMember(e) || (IsOwnedAlias(e) && !e->getType()->isReferenceType())) {
@@ -185,7 +197,8 @@ private:
     // An object the object owns through a member (an lvalue).
     bool IsInOwned(const clang::Expr* e) const {
         e = Strip(e);
-        if (e == nullptr) {
+        const Descent descent(depth_);
+        if (e == nullptr || descent.TooDeep()) {
             return false;
         }
         if (const auto* use = llvm::dyn_cast<clang::DeclRefExpr>(e);
@@ -464,6 +477,7 @@ private:
     // The local pointers and references initialised from owned state
     // (`Rep* r = rep_;`).
     std::set<const clang::VarDecl*> aliases_;
+    mutable unsigned depth_ = 0;
 };
 
 }  // namespace
