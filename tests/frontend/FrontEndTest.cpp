@@ -3,6 +3,7 @@
 // does not exhaust the stack; counts and filters.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,9 +28,12 @@ namespace {
 class FrontEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps runs from other checkouts out of the directory
+        // (a file rewritten while the front end reads it can kill the run).
         directory_ = std::filesystem::temp_directory_path() /
                      ("sentrel-frontend-" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                      "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(directory_);
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
