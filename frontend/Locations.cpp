@@ -19,11 +19,48 @@ const IR::Location* LocationMapper::Map(clang::SourceLocation location) {
     return MapFileLocation(sources_.getExpansionLoc(location));
 }
 
+namespace {
+
+bool IsIdentifierChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The length of the token at `text` when it is plainly an identifier or
+// keyword or a closing bracket; 0 when the lexer must tell (literals,
+// operators, escaped new lines, characters outside ASCII).
+unsigned SimpleTokenLength(const char* text) {
+    if (*text == ')' || *text == ']' || *text == '}') {
+        return 1;
+    }
+    if (!IsIdentifierChar(*text) || (*text >= '0' && *text <= '9')) {
+        return 0;
+    }
+    unsigned length = 0;
+    while (IsIdentifierChar(text[length])) {
+        ++length;
+    }
+    // A prefixed literal (u8"x", L'c'), a continued line or a universal
+    // character name: the lexer's business.
+    const char next = text[length];
+    if (next == '"' || next == '\'' || next == '\\' || next == '$' ||
+        static_cast<unsigned char>(next) >= 0x80) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
 clang::SourceLocation LocationMapper::EndOfToken(clang::SourceLocation location) const {
     if (language_ == nullptr) {
         return location;
     }
-    const unsigned length = clang::Lexer::MeasureTokenLength(location, sources_, *language_);
+    bool invalid = false;
+    const char* text = sources_.getCharacterData(location, &invalid);
+    unsigned length = invalid || text == nullptr ? 0 : SimpleTokenLength(text);
+    if (length == 0) {
+        length = clang::Lexer::MeasureTokenLength(location, sources_, *language_);
+    }
     return location.getLocWithOffset(static_cast<int>(length));
 }
 
@@ -67,7 +104,7 @@ IR::SourcePlace LocationMapper::Place(clang::SourceRange range, clang::SourceLoc
         end = at;
     }
     place.focus = MapFileLocation(at);
-    place.begin = MapFileLocation(begin);
+    place.begin = begin == at ? place.focus : MapFileLocation(begin);
     const unsigned endKey = end.getRawEncoding();
     if (auto known = tokenEnds_.find(endKey); known != tokenEnds_.end()) {
         place.end = known->second;
