@@ -47,6 +47,23 @@ public:
         return true;
     }
 
+    // The value of `key` (not null), entered value-initialised when absent.
+    // Valid until the next insertion.
+    Value& operator[](const Key* key) {
+        if ((size_ + 1) * 4 > slots_.size() * 3) {
+            Grow();
+        }
+        std::size_t i = Home(key);
+        for (; slots_[i].key != nullptr; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) {
+                return slots_[i].value;
+            }
+        }
+        slots_[i].key = key;
+        ++size_;
+        return slots_[i].value;
+    }
+
     std::size_t size() const { return size_; }
 
 private:

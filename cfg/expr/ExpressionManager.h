@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 
 #include "cfg/expr/Expression.h"
 #include "cfg/symbol/SymbolKind.h"
+#include "utility/PointerMap.h"
 #include "utility/ReferenceCounted.h"
 #include "utility/WideString.h"
 
@@ -95,7 +95,7 @@ private:
         Expression* definition = nullptr;
     };
     ExpressionManager& manager_;
-    std::unordered_map<const Symbol*, Score> scores_;
+    Utility::PointerMap<Symbol, Score> scores_;
 };
 
 }  // namespace Qor::IR

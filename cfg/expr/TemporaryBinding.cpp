@@ -88,15 +88,15 @@ void TemporaryBinding::Count(Expression* root) {
 }
 
 void TemporaryBinding::Bind(Expression* root) {
-    WalkTemporaries(
-        root, [this](Expression* expr, Symbol* symbol, std::uint32_t mode, Expression*) {
-            auto found = scores_.find(symbol);
-            if (found != scores_.end() && found->second.score == kBindableScore) {
-                manager_.SetTemporaryBinding(expr, found->second.definition, mode == kWritten);
-            } else {
-                manager_.SetTemporaryBinding(expr, nullptr, false);
-            }
-        });
+    WalkTemporaries(root,
+                    [this](Expression* expr, Symbol* symbol, std::uint32_t mode, Expression*) {
+                        const Score* found = scores_.Find(symbol);
+                        if (found != nullptr && found->score == kBindableScore) {
+                            manager_.SetTemporaryBinding(expr, found->definition, mode == kWritten);
+                        } else {
+                            manager_.SetTemporaryBinding(expr, nullptr, false);
+                        }
+                    });
 }
 
 }  // namespace Qor::IR
