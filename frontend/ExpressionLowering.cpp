@@ -162,9 +162,13 @@ IR::Expression* FunctionLowerer::Value(const clang::Expr* expression) {
         return VoidValue();
     }
     // Inner expressions come first, so a wrapper that yields its operand's
-    // value (parentheses, no-op conversions) leaves the operand's place.
-    tu_.ir.Locations().SetPlace(
-        result, tu_.locations.Place(ranges_.Range(expression), expression->getExprLoc()));
+    // value (parentheses, no-op conversions) leaves the operand's place (and
+    // its own is not worked out).
+    IR::LocationManager& locations = tu_.ir.Locations();
+    if (locations.GetPlace(result) == nullptr) {
+        locations.SetPlace(
+            result, tu_.locations.Place(ranges_.Range(expression), expression->getExprLoc()));
+    }
     return result;
 }
 

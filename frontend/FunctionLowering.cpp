@@ -74,6 +74,9 @@ void FunctionLowerer::PlaceDeclarations(const clang::FunctionDecl* function) {
     if (const auto* constructor = llvm::dyn_cast<clang::CXXConstructorDecl>(function)) {
         for (const clang::FieldDecl* field : constructor->getParent()->fields()) {
             IR::Symbol* symbol = tu_.types.Field(field);
+            if (locations.GetPlace(symbol) != nullptr) {
+                continue;  // placed for another constructor
+            }
             locations.SetPlace(symbol,
                                tu_.locations.Place(field->getSourceRange(), field->getLocation()));
             locations.SetTemplateName(symbol, tu_.naming.TemplateName(field));

@@ -139,13 +139,43 @@ const IR::Location* LocationMapper::MapFileLocation(clang::SourceLocation expans
         fileName = locations_.InternFileName(name);
         fileNames_[fileId] = fileName;
     }
-    bool invalid = false;
-    unsigned line = sources_.getLineNumber(fileId, offset, &invalid);
-    unsigned column = invalid ? 0 : sources_.getColumnNumber(fileId, offset, &invalid);
-    const IR::Location* result =
-        locations_.MakeLocation(fileName, invalid ? 0 : line, invalid ? 0 : column);
+    unsigned line = 0;
+    unsigned column = 0;
+    if (fileId == lastLine_.file && offset >= lastLine_.begin && offset <= lastLine_.end) {
+        // Places cluster on a line: its bounds are remembered.
+        line = lastLine_.line;
+        column = offset - lastLine_.begin + 1;
+    } else {
+        bool invalid = false;
+        line = sources_.getLineNumber(fileId, offset, &invalid);
+        column = invalid ? 0 : sources_.getColumnNumber(fileId, offset, &invalid);
+        if (invalid) {
+            line = 0;
+            column = 0;
+        } else {
+            RememberLine(fileId, offset, line, column);
+        }
+    }
+    const IR::Location* result = locations_.MakeLocation(fileName, line, column);
     cache_[key] = result;
     return result;
+}
+
+void LocationMapper::RememberLine(clang::FileID file, unsigned offset, unsigned line,
+                                  unsigned column) {
+    bool invalid = false;
+    const llvm::StringRef text = sources_.getBufferData(file, &invalid);
+    if (invalid || column == 0 || column - 1 > offset || offset >= text.size()) {
+        lastLine_ = LineBounds{};
+        return;
+    }
+    // The line runs to the first line break after its start; a place never
+    // begins on the break itself, so the break is the line's last offset.
+    const unsigned begin = offset - (column - 1);
+    const std::size_t breakAt = text.find_first_of("\r\n", begin);
+    const unsigned end =
+        breakAt == llvm::StringRef::npos ? static_cast<unsigned>(text.size()) : breakAt;
+    lastLine_ = LineBounds{file, begin, end, line};
 }
 
 bool LocationMapper::IsInSystemHeader(clang::SourceLocation location) const {

@@ -41,6 +41,18 @@ private:
     // One past the end of the token at `location`, a file location.
     clang::SourceLocation EndOfToken(clang::SourceLocation location) const;
 
+    // Remembers the bounds of the line `offset` of `file` is on (at `line`, `column`).
+    void RememberLine(clang::FileID file, unsigned offset, unsigned line, unsigned column);
+
+    // The line of the last location worked out: offsets `begin` to `end`
+    // (its line break, or the end of the file) of `file`.
+    struct LineBounds {
+        clang::FileID file;
+        unsigned begin = 0;
+        unsigned end = 0;
+        unsigned line = 0;
+    };
+
     const clang::SourceManager& sources_;
     IR::LocationManager& locations_;
     const clang::LangOptions* language_;
@@ -48,6 +60,7 @@ private:
     llvm::DenseMap<unsigned, const IR::Location*> cache_;  // by raw expansion location
     // One past a token's end, by the raw location of the token.
     llvm::DenseMap<unsigned, const IR::Location*> tokenEnds_;
+    LineBounds lastLine_;
 };
 
 }  // namespace Qor::FrontEnd
