@@ -3,6 +3,8 @@
 // would compile as const is suggested, whatever it does through pointer
 // members or to mutable ones, and so is every pointer parameter that only
 // holds the pointer to what changes.
+// The layout is the point of this file: one case per line, beside its marker.
+// clang-format off
 #include <memory>
 
 namespace logical {

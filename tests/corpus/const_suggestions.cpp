@@ -1,6 +1,8 @@
 // The const profile: a suggestion is made only where adding `const` compiles
 // and keeps the function's meaning. Each reported form stands beside the
 // clean form that differs in the one thing that forbids `const`.
+// The layout is the point of this file: one case per line, beside its marker.
+// clang-format off
 #include <unistd.h>
 
 #include <memory>
