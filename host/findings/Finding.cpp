@@ -1,37 +1,74 @@
 #include "host/findings/Finding.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
-#include <tuple>
 
 namespace Qor::Host {
 
+namespace {
+
+struct Counted {
+    const Finding* finding;
+    std::size_t count;
+};
+
+bool Before(const Finding* a, const Finding* b) {
+    return *a < *b;
+}
+
+}  // namespace
+
 std::vector<Finding> MergeFunctionFindings(const std::vector<std::vector<Finding>>& groups) {
-    // For each distinct finding, the most times one function reported it.
-    std::map<Finding, std::size_t> most;
-    std::map<Finding, std::size_t> inGroup;
+    // Sorted pointers rather than maps keyed by copies: a generated function
+    // can report tens of thousands of findings.
+    // Each group's distinct findings, with how many times the group reported each.
+    std::vector<Counted> counted;
+    std::vector<const Finding*> sorted;
     for (const std::vector<Finding>& group : groups) {
-        inGroup.clear();
+        sorted.clear();
         for (const Finding& finding : group) {
-            std::size_t& count = inGroup[finding];
-            count = finding.region.IsKnown() ? 1 : count + 1;
+            sorted.push_back(&finding);
         }
-        for (const auto& [finding, count] : inGroup) {
-            std::size_t& best = most[finding];
-            best = std::max(best, count);
+        std::sort(sorted.begin(), sorted.end(), Before);
+        for (std::size_t i = 0; i < sorted.size();) {
+            std::size_t end = i + 1;
+            while (end < sorted.size() && *sorted[end] == *sorted[i]) {
+                ++end;
+            }
+            counted.push_back({sorted[i], sorted[i]->region.IsKnown() ? 1 : end - i});
+            i = end;
         }
     }
-    // One finding per place: the first in report order.
-    std::set<std::tuple<std::string, std::uint64_t, std::uint64_t, SourceSpan, int>> places;
+    std::stable_sort(counted.begin(), counted.end(), [](const Counted& a, const Counted& b) {
+        return Before(a.finding, b.finding);
+    });
+    // For each distinct finding the most times one function reported it, and
+    // one finding per place (the first in report order). Findings at one
+    // point and of one id are neighbours in report order, so the regions
+    // already taken there are all that needs remembering.
     std::vector<Finding> merged;
-    for (const auto& [finding, count] : most) {
-        if (finding.region.IsKnown() &&
-            !places.emplace(finding.file, finding.line, finding.column, finding.region, finding.id)
-                 .second) {
-            continue;
+    std::vector<SourceSpan> taken;
+    const Finding* point = nullptr;
+    for (std::size_t i = 0; i < counted.size();) {
+        const Finding& finding = *counted[i].finding;
+        std::size_t most = counted[i].count;
+        std::size_t end = i + 1;
+        while (end < counted.size() && *counted[end].finding == finding) {
+            most = std::max(most, counted[end].count);
+            ++end;
         }
-        merged.insert(merged.end(), count, finding);
+        i = end;
+        if (point == nullptr || point->file != finding.file || point->line != finding.line ||
+            point->column != finding.column || point->id != finding.id) {
+            point = &finding;
+            taken.clear();
+        }
+        if (finding.region.IsKnown()) {
+            if (std::find(taken.begin(), taken.end(), finding.region) != taken.end()) {
+                continue;
+            }
+            taken.push_back(finding.region);
+        }
+        merged.insert(merged.end(), most, finding);
     }
     return merged;
 }
