@@ -7,6 +7,7 @@
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/PluginHost.h"
 #include "tools/sentrel/RulePages.h"
+#include "tools/sentrel/SubcommandOptions.h"
 #include "tools/sentrel/Subcommands.h"
 
 namespace Qor::Sentrel {
@@ -32,16 +33,9 @@ int RunExplain(const std::vector<std::string>& arguments, std::ostream& out, std
         "(bounds, type) or \"const\".\n"
         "\n"
         "options:\n";
-    if (!line.Parse(arguments) || line.HasCompilerFlags()) {
-        err << "sentrel explain: "
-            << (line.Error().empty() ? std::string("takes no compiler flags") : line.Error())
-            << "\n"
-            << usage;
-        return kExitUsage;
-    }
-    if (line.Has("help")) {
-        out << usage << line.OptionHelp();
-        return kExitSuccess;
+    if (std::optional<int> ended =
+            ParseSubcommandOptions(line, "explain", usage, arguments, out, err)) {
+        return *ended;
     }
     if (line.Positional().empty()) {
         err << "sentrel explain: name a rule\n" << usage;

@@ -5,6 +5,7 @@
 
 #include "tools/sentrel/CommandLine.h"
 #include "tools/sentrel/SarifMerge.h"
+#include "tools/sentrel/SubcommandOptions.h"
 #include "tools/sentrel/Subcommands.h"
 
 namespace Qor::Sentrel {
@@ -19,16 +20,9 @@ int RunMergeSarif(const std::vector<std::string>& arguments, std::ostream& out, 
         "over all of them writes: rules merged, findings deduplicated and ordered.\n"
         "\n"
         "options:\n";
-    if (!line.Parse(arguments) || line.HasCompilerFlags()) {
-        err << "sentrel merge-sarif: "
-            << (line.Error().empty() ? std::string("takes no compiler flags") : line.Error())
-            << "\n"
-            << usage;
-        return kExitUsage;
-    }
-    if (line.Has("help")) {
-        out << usage << line.OptionHelp();
-        return kExitSuccess;
+    if (std::optional<int> ended =
+            ParseSubcommandOptions(line, "merge-sarif", usage, arguments, out, err)) {
+        return *ended;
     }
     const std::vector<std::string>& files = line.Positional();
     if (files.size() < 2) {
