@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/tools/sentrel/ScratchDirectory.h"
 #include "tests/tools/sentrel/SentrelProcess.h"
 
 namespace Qor::Sentrel {
@@ -88,13 +89,7 @@ std::vector<std::string> CorpusFiles() {
 
 class CheckCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("sentrel-check-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
+    void SetUp() override { directory_ = Testing::FreshTestDirectory("sentrel-check"); }
     void TearDown() override { fs::remove_all(directory_); }
 
     std::string Write(const std::string& name, const std::string& text) {

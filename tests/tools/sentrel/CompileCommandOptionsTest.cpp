@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/tools/sentrel/ScratchDirectory.h"
 #include "tests/tools/sentrel/SentrelProcess.h"
 
 namespace Qor::Sentrel {
@@ -30,13 +31,7 @@ int pick(int* p) { return *(p + 1); }
 
 class CompileCommandOptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("sentrel-commands-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
+    void SetUp() override { directory_ = Testing::FreshTestDirectory("sentrel-commands"); }
     void TearDown() override { fs::remove_all(directory_); }
 
     std::string Write(const std::string& name, const std::string& text) {

@@ -6,18 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/tools/sentrel/ScratchDirectory.h"
+
 namespace Qor::Sentrel {
 namespace {
 
 class DumpCfgCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("sentrel-dump-cfg-" +
-                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_);
-    }
+    void SetUp() override { directory_ = Testing::FreshTestDirectory("sentrel-dump-cfg"); }
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
     std::string Write(const std::string& name, const std::string& text) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/tools/sentrel/ScratchDirectory.h"
 #include "tools/sentrel/CodeEdits.h"
 
 namespace Qor::Sentrel {
@@ -21,13 +22,7 @@ namespace fs = std::filesystem;
 
 class FixApplierTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("sentrel-fixes-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
+    void SetUp() override { directory_ = Testing::FreshTestDirectory("sentrel-fixes"); }
     void TearDown() override { fs::remove_all(directory_); }
 
     std::string Write(const std::string& name, const std::string& text) {

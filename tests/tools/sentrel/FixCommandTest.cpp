@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/tools/sentrel/ScratchDirectory.h"
 #include "tests/tools/sentrel/SentrelProcess.h"
 
 namespace Qor::Sentrel {
@@ -24,13 +25,7 @@ const fs::path kSource = SENTREL_SOURCE_DIR;
 
 class FixCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("sentrel-fix-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
+    void SetUp() override { directory_ = Testing::FreshTestDirectory("sentrel-fix"); }
     void TearDown() override { fs::remove_all(directory_); }
 
     fs::path Write(const std::string& name, const std::string& text) {
