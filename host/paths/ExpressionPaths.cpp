@@ -101,7 +101,12 @@ const ExpressionPaths::Paths& ExpressionPaths::Compute(const IR::Expression* exp
         const IR::Expression* done = current;
         stack.pop_back();
         if (!paths_.contains(done)) {
-            kept_.reserve(kept_.size() + 1);
+            // Room first, so that a kept entry is always listed for Forget; the
+            // list grows geometrically (room for one more each time would copy
+            // it whole per expression).
+            if (kept_.size() == kept_.capacity()) {
+                kept_.reserve(kept_.empty() ? 64 : 2 * kept_.size());
+            }
             paths_.emplace(done, ComputeOne(done));
             kept_.push_back(done);
         }
