@@ -77,11 +77,13 @@ Cfg::Cfg(ExpressionManager* expressionManager, TypeManager* typeManager,
     locationManager_->AddRef();
 }
 
+void CfgNodeGiveBack::operator()(CfgNode* node) const noexcept {
+    cfg->GiveBackNode(node);
+}
+
 Cfg::~Cfg() {
-    for (CfgNode* node : nodes_) {
-        delete node;
-    }
     nodes_.clear();
+    nodeArena_.Clear();
     loops_.reset();
     // The expression manager refers to the type manager: release it first.
     expressionManager_->Release();
@@ -119,8 +121,13 @@ void Cfg::SetType(Type* functionType) {
     typeSet_ = true;
 }
 
-CfgNode* Cfg::AddNode(std::unique_ptr<CfgNode> node) {
+CfgNodeHandle Cfg::MakeNode(CfgNodeKind kind) {
+    return CfgNodeHandle(nodeArena_.Make(kind, this), CfgNodeGiveBack{this});
+}
+
+CfgNode* Cfg::AddNode(CfgNodeHandle node) {
     RUK_ASSERT(node != nullptr);
+    RUK_ASSERT(node.get_deleter().cfg == this);
     switch (node->kind_) {
         case CfgNodeKind::Entry:
             if (entry_ != nullptr) {
@@ -142,7 +149,7 @@ CfgNode* Cfg::AddNode(std::unique_ptr<CfgNode> node) {
     }
     MakeRoom(nodes_, 1);
     if (predecessorsValid_) {
-        nodePredecessors_.emplace_back();
+        nodePredecessors_.AddEmpty();
     }
     // Nothing below throws.
     node->cfg_ = this;
@@ -196,11 +203,11 @@ void Cfg::DiscardLastNodes(std::size_t count) {
         } else if (node == exceptionExit_) {
             exceptionExit_ = nullptr;
         }
-        delete node;
+        GiveBackNode(node);
     }
     nodes_.resize(first);
     if (predecessorsValid_) {
-        nodePredecessors_.resize(first);
+        nodePredecessors_.Truncate(first);
     }
     InvalidateAnalyses();
 }
@@ -208,7 +215,7 @@ void Cfg::DiscardLastNodes(std::size_t count) {
 void Cfg::ReserveNodes(std::size_t count) {
     MakeRoom(nodes_, count);
     if (predecessorsValid_) {
-        MakeRoom(nodePredecessors_, count);
+        nodePredecessors_.Reserve(count);
     }
 }
 
@@ -218,28 +225,15 @@ void Cfg::InvalidateAnalyses() {
 
 void Cfg::InvalidatePredecessors() {
     predecessorsValid_ = false;
-    nodePredecessors_.clear();
-    nodePredecessors_.shrink_to_fit();
+    nodePredecessors_.Clear();
 }
 
 void Cfg::BuildPredecessors() {
-    std::vector<std::vector<CfgNode*>> lists(nodes_.size());
-    for (CfgNode* node : nodes_) {
-        for (CfgNode* successor : node->successors_) {
-            if (successor == nullptr || successor->cfg_ != this) {
-                continue;
-            }
-            if (!(successor->id_ < nodes_.size())) {
-                RUK_FAIL("id < nodes.size()");
-            }
-            lists[successor->id_].push_back(node);
-        }
-    }
-    nodePredecessors_ = std::move(lists);
+    nodePredecessors_.Build(nodes_, this);
     predecessorsValid_ = true;
 }
 
-const std::vector<CfgNode*>& Cfg::GetPredecessors(std::uint64_t id) {
+CfgNodeList Cfg::GetPredecessors(std::uint64_t id) {
     if (!predecessorsValid_) {
         BuildPredecessors();
     }
@@ -249,7 +243,7 @@ const std::vector<CfgNode*>& Cfg::GetPredecessors(std::uint64_t id) {
     if (nodePredecessors_.size() != nodes_.size()) {
         RUK_FAIL("nodePredecessors.size() == nodes.size()");
     }
-    return nodePredecessors_[id];
+    return nodePredecessors_.Of(id);
 }
 
 }  // namespace Qor::IR

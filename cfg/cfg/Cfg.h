@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cfg/cfg/CfgNode.h"
+#include "cfg/cfg/CfgNodeArena.h"
+#include "cfg/cfg/CfgPredecessorLists.h"
 #include "utility/ReferenceCounted.h"
 
 namespace Qor::IR {
@@ -19,6 +21,17 @@ class ExpressionManager;
 class LocationManager;
 class SuppressionManager;
 class TypeManager;
+
+class Cfg;
+
+// Gives a node that was made for a graph but never added back to that graph's
+// node storage.
+struct CfgNodeGiveBack {
+    Cfg* cfg = nullptr;
+    void operator()(CfgNode* node) const noexcept;
+};
+// A node made by Cfg::MakeNode, not yet added to its graph.
+using CfgNodeHandle = std::unique_ptr<CfgNode, CfgNodeGiveBack>;
 
 // The answer of the loop analysis for one node.
 struct LoopInfo {
@@ -64,9 +77,9 @@ public:
     LocationManager* GetLocationManager() const { return locationManager_; }
 
     // Predecessors of node `id` (built on first use, then kept in step): one
-    // entry per edge from a node of this graph. The reference stays valid until
-    // the next node is added. An id beyond the nodes: "id < nodes.size()".
-    const std::vector<CfgNode*>& GetPredecessors(std::uint64_t id);
+    // entry per edge from a node of this graph. The view stays valid until the
+    // next node is added or edge changed. An id beyond the nodes: "id < nodes.size()".
+    CfgNodeList GetPredecessors(std::uint64_t id);
 
     // Gives the function its type, once: replaces the symbol with the symbol of the
     // same name carrying `functionType` ("Cfg::SetType must be called exactly once").
@@ -94,10 +107,18 @@ public:
     // slot added is the default and takes no label (caseLabel null).
     void AddSwitchCase(CfgNode* switchNode, CfgNode* target, Expression* caseLabel);
 
-    // Adds a node made by a factory: id = current size, in-try flag, location and
-    // suppression stamped; caches dropped. Takes ownership. A second Entry, Exit
-    // or ExceptionExit is an internal error.
-    CfgNode* AddNode(std::unique_ptr<CfgNode> node);
+    // A blank node of `kind` (no successor slots) from this graph's node
+    // storage, where nodes sit in creation order; not part of the graph until
+    // added. Dropping the handle gives the storage back for reuse.
+    CfgNodeHandle MakeNode(CfgNodeKind kind);
+    // Adds a node made by MakeNode of this graph: id = current size, in-try
+    // flag, location and suppression stamped; caches dropped. A second Entry,
+    // Exit or ExceptionExit, or a node made for another graph, is an internal
+    // error.
+    CfgNode* AddNode(CfgNodeHandle node);
+    // Takes back the storage of a node that is no longer among the nodes and
+    // that nothing refers to; the next node made reuses it.
+    void GiveBackNode(CfgNode* node) noexcept { nodeArena_.GiveBack(node); }
     // Makes room for `count` more nodes, so that as many AddNode calls cannot
     // fail for lack of memory.
     void ReserveNodes(std::size_t count);
@@ -147,7 +168,7 @@ public:
     Symbol* symbol_ = nullptr;
     std::vector<Expression*> formals_;
     Expression* returnVariable_ = nullptr;
-    std::vector<CfgNode*> nodes_;  // owned
+    std::vector<CfgNode*> nodes_;  // by id; storage in nodeArena_
     CfgNode* entry_ = nullptr;
     CfgNode* exit_ = nullptr;
     CfgNode* exceptionExit_ = nullptr;
@@ -164,12 +185,13 @@ protected:
 private:
     void BuildPredecessors();
 
+    CfgNodeArena nodeArena_;
     ExpressionManager* expressionManager_ = nullptr;
     TypeManager* typeManager_ = nullptr;
     SuppressionManager* suppressionManager_ = nullptr;
     LocationManager* locationManager_ = nullptr;
 
-    std::vector<std::vector<CfgNode*>> nodePredecessors_;
+    PredecessorLists nodePredecessors_;
     bool predecessorsValid_ = false;
 
     const Location* currentLocation_ = nullptr;

@@ -70,7 +70,7 @@ public:
         for (std::size_t id = 0; id < nodes_.size(); ++id) {
             CfgNode* node = nodes_[id];
             if (newId_[id] == kNone) {
-                delete node;
+                cfg_.GiveBackNode(node);
                 ++removed;
                 continue;
             }

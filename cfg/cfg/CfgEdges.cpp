@@ -16,13 +16,11 @@ void Cfg::SetSuccessor(CfgNode* from, std::size_t index, CfgNode* to) {
     if (predecessorsValid_) {
         // Append first: if that fails nothing has changed.
         if (to != nullptr && to->cfg_ == this) {
-            nodePredecessors_[to->id_].push_back(from);
+            nodePredecessors_.Append(to->id_, from);
         }
         if (old != nullptr && old->cfg_ == this) {
-            std::vector<CfgNode*>& preds = nodePredecessors_[old->id_];
-            auto backPtr = std::find(preds.begin(), preds.end(), from);
-            RUK_ASSERT(backPtr != preds.end());
-            preds.erase(backPtr);
+            const bool erased = nodePredecessors_.EraseOne(old->id_, from);
+            RUK_ASSERT(erased);
         }
     }
     from->successors_[index] = to;
@@ -61,17 +59,15 @@ void Cfg::RemoveNode(CfgNode* baseNode) {
     CfgNode* to = baseNode->successors_[0];
     try {
         if (to != nullptr && to->cfg_ == this) {
-            std::vector<CfgNode*>& topreds = nodePredecessors_[to->id_];
-            auto tobackPtr = std::find(topreds.begin(), topreds.end(), baseNode);
-            RUK_ASSERT(tobackPtr != topreds.end());
-            topreds.erase(tobackPtr);
+            const bool erased = nodePredecessors_.EraseOne(to->id_, baseNode);
+            RUK_ASSERT(erased);
         }
         baseNode->successors_[0] = nullptr;
         if (to == baseNode) {
             to = nullptr;  // a node looping on itself leaves nothing to bypass to
         }
-        std::vector<CfgNode*> preds = std::move(nodePredecessors_[baseNode->id_]);
-        nodePredecessors_[baseNode->id_].clear();
+        std::vector<CfgNode*> preds = nodePredecessors_.Of(baseNode->id_).ToVector();
+        nodePredecessors_.Empty(baseNode->id_);
         for (CfgNode* pred : preds) {
             // A predecessor with several edges to the node occurs once per edge;
             // the first visit redirects all of them.
@@ -81,7 +77,7 @@ void Cfg::RemoveNode(CfgNode* baseNode) {
                 }
                 slot = to;
                 if (to != nullptr && to->cfg_ == this) {
-                    nodePredecessors_[to->id_].push_back(pred);
+                    nodePredecessors_.Append(to->id_, pred);
                 }
             }
         }
@@ -98,15 +94,14 @@ void Cfg::ReplaceNode(CfgNode* originalNode, CfgNode* newNode) {
     RUK_ASSERT(newNode != NULL);
     RUK_ASSERT(originalNode->GetCfg() == this && newNode->GetCfg() == this);
     RUK_ASSERT(newNode->GetPredecessorCount() == 0);
-    std::vector<CfgNode*>& original = nodePredecessors_[originalNode->id_];
-    for (CfgNode* pred : original) {
+    for (CfgNode* pred : nodePredecessors_.Of(originalNode->id_)) {
         for (CfgNode*& slot : pred->successors_) {
             if (slot == originalNode) {
                 slot = newNode;
             }
         }
     }
-    original.swap(nodePredecessors_[newNode->id_]);
+    nodePredecessors_.Swap(originalNode->id_, newNode->id_);
     RUK_ASSERT(originalNode->GetPredecessors().size() == 0);
     InvalidateAnalyses();
 }

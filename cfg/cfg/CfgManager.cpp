@@ -48,7 +48,7 @@ public:
 private:
     ~C_CfgManager() override;
 
-    static std::unique_ptr<CfgNode> MakeNode(Cfg* cfg, CfgNodeKind kind);
+    static CfgNodeHandle MakeNode(Cfg* cfg, CfgNodeKind kind);
     static CfgNode* Add(Cfg* cfg, CfgNodeKind kind, Expression* expression = nullptr);
     static void RecordThrownType(CfgNode* node, Type* type);
 
@@ -100,9 +100,9 @@ C_CfgManager::~C_CfgManager() {
     typeManager_.reset();
 }
 
-std::unique_ptr<CfgNode> C_CfgManager::MakeNode(Cfg* cfg, CfgNodeKind kind) {
+CfgNodeHandle C_CfgManager::MakeNode(Cfg* cfg, CfgNodeKind kind) {
     RUK_ASSERT(cfg != NULL);
-    auto node = std::make_unique<CfgNode>(kind, cfg);
+    CfgNodeHandle node = cfg->MakeNode(kind);
     node->successors_.resize(GetInitialSuccessorCount(kind));
     return node;
 }

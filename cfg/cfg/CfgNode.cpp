@@ -6,7 +6,7 @@
 
 namespace Qor::IR {
 
-const std::vector<CfgNode*>& CfgNode::GetPredecessors() const {
+CfgNodeList CfgNode::GetPredecessors() const {
     return cfg_->GetPredecessors(id_);
 }
 

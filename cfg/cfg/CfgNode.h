@@ -46,6 +46,31 @@ struct CallArgument {
     Expression* expression = nullptr;
 };
 
+class CfgNode;
+
+// A read-only view of nodes held by their graph (a node's predecessors),
+// valid until the graph's edges or nodes change. Reading beyond the end stops
+// the process.
+class CfgNodeList {
+public:
+    using value_type = CfgNode*;
+    using const_iterator = CfgNode* const*;
+    using iterator = const_iterator;
+
+    CfgNodeList() = default;
+    CfgNodeList(CfgNode* const* data, std::size_t size) : nodes_(data, size) {}
+
+    CfgNode* operator[](std::size_t index) const { return nodes_[index]; }
+    std::size_t size() const { return nodes_.size(); }
+    bool empty() const { return nodes_.empty(); }
+    const_iterator begin() const { return nodes_.begin(); }
+    const_iterator end() const { return nodes_.end(); }
+    std::vector<CfgNode*> ToVector() const { return nodes_.ToVector(); }
+
+private:
+    Utility::CheckedSpan<CfgNode*> nodes_;
+};
+
 // One node of a function's control-flow graph. Owned by its Cfg. The fields
 // are public for the graph, its manager, builders and stored-graph readers;
 // edges must be edited through the Cfg so predecessor lists stay in step.
@@ -67,7 +92,7 @@ public:
         return Utility::CheckedAt(successors_, index);
     }
     // The node's predecessors, from the graph (built on first use).
-    const std::vector<CfgNode*>& GetPredecessors() const;
+    CfgNodeList GetPredecessors() const;
     std::size_t GetPredecessorCount() const { return GetPredecessors().size(); }
     bool IsCall() const { return kind_ == CfgNodeKind::Call; }
     bool IsCallReturn() const { return kind_ == CfgNodeKind::CallReturn; }

@@ -112,7 +112,7 @@ void Cfg::Validate() {
     std::vector<CfgNode*> recorded;
     for (CfgNode* node : nodes) {
         std::vector<CfgNode*>& edges = expected[node->GetId()];
-        recorded = nodePredecessors_[node->GetId()];
+        recorded = nodePredecessors_.Of(node->GetId()).ToVector();
         for (CfgNode* pred : recorded) {
             // Every recorded predecessor must have an edge to the node.
             RUK_ASSERT(pred != NULL && pred->GetCfg() == this);

@@ -328,7 +328,7 @@ void C_CfgStorageManager::ReadNode(Utility::BinaryReader& reader, Cfg* cfg, std:
     std::vector<CfgNode*>& nodes = cfg->nodes_;
     CfgNode* node = nullptr;
     auto addFixed = [&] {
-        auto made = std::make_unique<CfgNode>(kind, cfg);
+        IR::CfgNodeHandle made = cfg->MakeNode(kind);
         made->successors_.resize(IR::GetInitialSuccessorCount(kind));
         return cfg->AddNode(std::move(made));
     };

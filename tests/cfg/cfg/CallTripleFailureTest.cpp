@@ -58,8 +58,15 @@ TEST(CallTripleFailureTest, AFailedCallLeavesTheGraphAsItWas) {
         for (long failAt = 0; !succeeded && failAt < 100; ++failAt) {
             Testing::GraphBuilder g;
             Symbol* target = g.Function("g");
-            CfgNode* before = g.Node();
-            g.Link(g.Entry(), {before}).Link(before, {g.Exit()});
+            // Four nodes before the call: the graph's first block of node
+            // storage (eight nodes) fills up inside the triple.
+            CfgNode* previous = g.Entry();
+            for (int i = 0; i < 4; ++i) {
+                CfgNode* before = g.Node();
+                g.Link(previous, {before});
+                previous = before;
+            }
+            g.Link(previous, {g.Exit()});
             if (withPredecessors) {
                 g.Graph().GetPredecessors(0);
             }
@@ -68,13 +75,13 @@ TEST(CallTripleFailureTest, AFailedCallLeavesTheGraphAsItWas) {
                 CfgNode* call = g.Manager().AddCall(&g.Graph(), target);
                 allocationsUntilFailure = -1;
                 succeeded = true;
-                EXPECT_EQ(call->GetId(), 4u);
+                EXPECT_EQ(call->GetId(), 7u);
                 EXPECT_EQ(call->GetCallNumber(), 1u);
-                EXPECT_EQ(g.Graph().GetNodeCount(), 7u);
+                EXPECT_EQ(g.Graph().GetNodeCount(), 10u);
             } catch (const std::bad_alloc&) {
                 allocationsUntilFailure = -1;
                 ++failures;
-                EXPECT_EQ(g.Graph().GetNodeCount(), 4u) << "failing allocation " << failAt;
+                EXPECT_EQ(g.Graph().GetNodeCount(), 7u) << "failing allocation " << failAt;
                 EXPECT_EQ(g.Graph().callCounter_, 0u);
             }
             g.Graph().Validate();
@@ -84,7 +91,8 @@ TEST(CallTripleFailureTest, AFailedCallLeavesTheGraphAsItWas) {
             g.Graph().Validate();
         }
         EXPECT_TRUE(succeeded);
-        EXPECT_GE(failures, 6);  // three nodes and their successor slots at least
+        // The three nodes' successor slots, the call's target and a block at least.
+        EXPECT_GE(failures, 6);
     }
 }
 

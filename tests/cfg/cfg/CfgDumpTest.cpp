@@ -305,7 +305,7 @@ TEST(CfgDumpTest, DescribeNode) {
     CfgNode* expression = m.AddExpression(&cfg, b.Constant(4));
     expression->flags_ |= kNodeNopped;
     cfg.SetCurrentLocation(cfg.GetLocationManager()->MakeLocation("a.cpp", 7, 12));
-    auto endScope = cfg.AddNode(std::make_unique<CfgNode>(CfgNodeKind::EndScope, &cfg));
+    auto endScope = cfg.AddNode(cfg.MakeNode(CfgNodeKind::EndScope));
     struct Row {
         const CfgNode* node;
         const char* text;

@@ -125,7 +125,7 @@ TEST(CfgManagerTest, CompactPutsEntryAndExitsFirstWhereverTheyWere) {
         new Cfg(manager->GetExpressionManager(), manager->GetTypeManager(),
                 manager->GetSuppressionManager(), manager->GetLocationManager(), "read"));
     auto make = [&](CfgNodeKind kind) {
-        auto node = std::make_unique<CfgNode>(kind, cfg.get());
+        CfgNodeHandle node = cfg->MakeNode(kind);
         node->successors_.resize(GetInitialSuccessorCount(kind));
         return cfg->AddNode(std::move(node));
     };
@@ -239,7 +239,7 @@ TEST(CfgManagerTest, CloneCopiesEveryNodeEdgeAndTriple) {
 
 TEST(CfgManagerTest, CloneRefusesAKindWithoutAFactory) {
     GraphBuilder g;
-    g.Graph().AddNode(std::make_unique<CfgNode>(CfgNodeKind::EndScope, &g.Graph()));
+    g.Graph().AddNode(g.Graph().MakeNode(CfgNodeKind::EndScope));
     EXPECT_EQ(InternalError([&] { g.Manager().CloneCfg(&g.Graph()); }),
               "!\"Cannot clone unknown cfgnode kind\"");
 }

@@ -147,8 +147,7 @@ TEST(CfgModelTest, AtMostOneEntryExitAndExceptionExit) {
         {CfgNodeKind::ExceptionExit, "!\"Cfg cannot have multiple CfgExceptionExit nodes\""},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(InternalError(
-                      [&] { g.Graph().AddNode(std::make_unique<CfgNode>(row.kind, &g.Graph())); }),
+        EXPECT_EQ(InternalError([&] { g.Graph().AddNode(g.Graph().MakeNode(row.kind)); }),
                   row.error);
     }
     EXPECT_EQ(g.Graph().GetNodeCount(), 3u);

@@ -1,0 +1,92 @@
+#pragma once
+
+// Storage for the nodes of one graph: nodes are made one after another in
+// blocks that grow geometrically (from a few nodes, so small graphs stay small,
+// to a fixed size), so neighbours in creation order are neighbours in memory
+// and a graph holds a few heap blocks rather than one per node. A node given
+// back is reset to a blank node and reused by the next one made; storage is
+// only returned to the heap when the arena dies, every node destroyed then in
+// creation order. Not thread-safe; used by Cfg only.
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "cfg/cfg/CfgNode.h"
+
+namespace Qor::IR {
+
+class CfgNodeArena {
+public:
+    CfgNodeArena() = default;
+    CfgNodeArena(const CfgNodeArena&) = delete;
+    CfgNodeArena& operator=(const CfgNodeArena&) = delete;
+    ~CfgNodeArena() { Clear(); }
+
+    // A blank node of `kind` belonging to `cfg`: a reused one when any was given
+    // back, else the next slot. Raises std::bad_alloc when a block cannot be had.
+    CfgNode* Make(CfgNodeKind kind, Cfg* cfg) {
+        if (free_ != nullptr) {
+            CfgNode* node = free_;
+            free_ = node->callNode_;
+            node->callNode_ = nullptr;
+            node->kind_ = kind;
+            node->cfg_ = cfg;
+            return node;
+        }
+        if (blocks_.empty() || used_ == blocks_.back().capacity) {
+            const std::size_t capacity =
+                blocks_.empty() ? kFirstBlockNodes
+                                : std::min(2 * blocks_.back().capacity, kMaxBlockNodes);
+            blocks_.reserve(blocks_.size() + 1);
+            Block block{static_cast<CfgNode*>(::operator new(capacity * sizeof(CfgNode))),
+                        capacity};
+            blocks_.push_back(block);
+            used_ = 0;
+        }
+        CfgNode* node = ::new (static_cast<void*>(blocks_.back().nodes + used_)) CfgNode(kind, cfg);
+        ++used_;
+        return node;
+    }
+
+    // Takes back a node of this arena that nothing refers to any more: it is
+    // reset to a blank node (its own heap blocks freed) and reused by Make.
+    void GiveBack(CfgNode* node) noexcept {
+        node->~CfgNode();
+        ::new (static_cast<void*>(node)) CfgNode(CfgNodeKind::Nop, nullptr);
+        node->callNode_ = free_;  // blank nodes are chained through their call field
+        free_ = node;
+    }
+
+    // Destroys every node, oldest first, and frees the blocks.
+    void Clear() {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t count = b + 1 == blocks_.size() ? used_ : blocks_[b].capacity;
+            for (std::size_t i = 0; i < count; ++i) {
+                blocks_[b].nodes[i].~CfgNode();
+            }
+            ::operator delete(static_cast<void*>(blocks_[b].nodes));
+        }
+        blocks_.clear();
+        free_ = nullptr;
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kFirstBlockNodes = 8;
+    static constexpr std::size_t kMaxBlockNodes = 1024;
+    static_assert(alignof(CfgNode) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+    struct Block {
+        CfgNode* nodes;
+        std::size_t capacity;
+    };
+
+    std::vector<Block> blocks_;
+    std::size_t used_ = 0;     // nodes made in the last block
+    CfgNode* free_ = nullptr;  // the last node given back, blank
+};
+
+}  // namespace Qor::IR
