@@ -31,6 +31,14 @@ BinaryReader::BinaryReader(ISequentialStream* stream, std::uint64_t streamSize)
     stream_->AddRef();
 }
 
+BinaryReader::BinaryReader(ISequentialStream* exhausted, const std::uint8_t* data, std::size_t size)
+    : BinaryReader(exhausted, size) {
+    // The bytes count as buffered: none is taken from the stream.
+    iptr_ = data;
+    eptr_ = data + size;
+    streamSize_ = 0;
+}
+
 BinaryReader::~BinaryReader() {
     stream_->Release();
 }
@@ -87,16 +95,16 @@ void BinaryReader::Fill() {
     if (unread != 0 && iptr_ != buffer_) {
         std::memmove(buffer_, iptr_, unread);
     }
-    iptr_ = buffer_;
-    eptr_ = buffer_ + unread;
-    while (eptr_ < buffer_ + BufferSize) {
-        std::size_t got =
-            ReadFromStream(eptr_, static_cast<std::size_t>(buffer_ + BufferSize - eptr_));
+    std::uint8_t* end = buffer_ + unread;
+    while (end < buffer_ + BufferSize) {
+        std::size_t got = ReadFromStream(end, static_cast<std::size_t>(buffer_ + BufferSize - end));
         if (got == 0) {
             break;
         }
-        eptr_ += got;
+        end += got;
     }
+    iptr_ = buffer_;
+    eptr_ = end;
 }
 
 const std::uint8_t* BinaryReader::Request(std::size_t request) {
@@ -113,14 +121,6 @@ const std::uint8_t* BinaryReader::Request(std::size_t request) {
     return at;
 }
 
-std::uint8_t BinaryReader::ReadByte() {
-    if (iptr_ != eptr_) {
-        ++position_;
-        return *iptr_++;
-    }
-    return *Request(1);
-}
-
 bool BinaryReader::ReadFlag() {
     std::uint8_t b = ReadByte();
     if (b > 1) {
@@ -129,7 +129,7 @@ bool BinaryReader::ReadFlag() {
     return b == 1;
 }
 
-std::uint64_t BinaryReader::ReadVarint() {
+std::uint64_t BinaryReader::ReadVarintSlowly() {
     std::uint64_t value = 0;
     for (unsigned shift = 0;; shift += 7) {
         std::uint8_t b = ReadByte();

@@ -11,7 +11,8 @@
 namespace Qor::Utility {
 
 // Reads the integer and text encodings of stored data from a sequential
-// stream, through a look-ahead buffer of BufferSize bytes.
+// stream, through a look-ahead buffer of BufferSize bytes (a reader over
+// memory reads the memory in place instead).
 //
 // Encodings: varint = unsigned base-128 groups, least significant first, the
 // high bit set on every byte but the last (at most ten bytes for 64 bits);
@@ -47,10 +48,32 @@ public:
     // valid until the next read. Fewer bytes left raises "End of file".
     const std::uint8_t* Request(std::size_t request);
 
-    std::uint8_t ReadByte();
+    std::uint8_t ReadByte() {
+        if (iptr_ != eptr_) {
+            ++position_;
+            return *iptr_++;
+        }
+        return *Request(1);
+    }
     // A byte that must be 0 or 1 ("Bad data" otherwise).
     bool ReadFlag();
-    std::uint64_t ReadVarint();
+    std::uint64_t ReadVarint() {
+        // Up to nine bytes decode here when buffered; longer or unbuffered
+        // varints, and the checks of the tenth byte, take the general path.
+        if (eptr_ - iptr_ >= 9) {
+            std::uint64_t value = 0;
+            for (unsigned i = 0; i < 9; ++i) {
+                const std::uint8_t b = iptr_[i];
+                value |= std::uint64_t{b & 0x7fu} << (7 * i);
+                if ((b & 0x80) == 0) {
+                    iptr_ += i + 1;
+                    position_ += i + 1;
+                    return value;
+                }
+            }
+        }
+        return ReadVarintSlowly();
+    }
     // A varint that must fit 32 bits ("Bad data" otherwise).
     std::uint32_t ReadVarint32();
     // Zigzag: v becomes (v >> 1) XOR -(v AND 1).
@@ -75,11 +98,17 @@ public:
     std::uint64_t GetPosition() const { return position_; }
 
 protected:
+    // For readers over bytes in memory: reads [data, data + size) in place,
+    // as if all of it were in the look-ahead buffer. `exhausted` is a stream
+    // that holds nothing (a reference is taken); it is only asked at the end.
+    BinaryReader(ISequentialStream* exhausted, const std::uint8_t* data, std::size_t size);
+
     ISequentialStream* GetStream() const { return stream_; }
 
 private:
     // Reads from the stream into buffer_ until it is full or a read returns nothing.
     void Fill();
+    std::uint64_t ReadVarintSlowly();
     std::size_t ReadFromStream(void* buffer, std::size_t count);
 
     ISequentialStream* stream_;
@@ -87,8 +116,9 @@ private:
     std::uint64_t streamRead_ = 0;
     std::uint64_t position_ = 0;
     std::uint8_t buffer_[BufferSize] = {};
-    std::uint8_t* iptr_ = buffer_;
-    std::uint8_t* eptr_ = buffer_;
+    // The unread bytes: in buffer_, or in the caller's memory (see above).
+    const std::uint8_t* iptr_ = buffer_;
+    const std::uint8_t* eptr_ = buffer_;
 };
 
 }  // namespace Qor::Utility

@@ -54,10 +54,24 @@ std::optional<std::span<const std::uint8_t>> C_ExtraDataStorageManager::Find(
         if (g.name != group) {
             continue;
         }
-        auto at = std::lower_bound(g.entries.begin(), g.entries.end(), id,
-                                   [](const Entry& e, std::uint64_t key) { return e.id < key; });
-        if (at != g.entries.end() && at->id == id) {
-            return std::span<const std::uint8_t>(bytes_).subspan(at->offset, at->size);
+        // Records are read in id order: where the last search ended is
+        // checked first, and a binary search runs only when it is wrong.
+        const std::vector<Entry>& entries = g.entries;
+        std::size_t at = g.hint;
+        const bool hintHolds = at <= entries.size() &&
+                               (at == entries.size() || entries[at].id >= id) &&
+                               (at == 0 || entries[at - 1].id < id);
+        if (!hintHolds) {
+            at = static_cast<std::size_t>(
+                std::lower_bound(entries.begin(), entries.end(), id,
+                                 [](const Entry& e, std::uint64_t key) { return e.id < key; }) -
+                entries.begin());
+        }
+        g.hint = at;
+        if (at < entries.size() && entries[at].id == id) {
+            g.hint = at + 1;
+            return std::span<const std::uint8_t>(bytes_).subspan(entries[at].offset,
+                                                                 entries[at].size);
         }
         return std::nullopt;
     }

@@ -62,6 +62,8 @@ public:
     void AddSource(ExtraDataSource* source);
 
     // The bytes stored for `id` in `group`, as read; nullopt when there are none.
+    // Constant time when the ids asked of a group ascend (as records are read),
+    // logarithmic otherwise. One reader at a time.
     std::optional<std::span<const std::uint8_t>> Find(std::string_view group,
                                                       std::uint64_t id) const;
 
@@ -90,7 +92,8 @@ private:
     };
     struct Group {
         std::string name;
-        std::vector<Entry> entries;  // ascending ids
+        std::vector<Entry> entries;    // ascending ids
+        mutable std::size_t hint = 0;  // where the last search of Find ended
     };
 
     std::vector<ExtraDataSource*> sources_;

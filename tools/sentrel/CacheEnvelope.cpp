@@ -1,6 +1,5 @@
 #include "tools/sentrel/CacheEnvelope.h"
 
-#include <bit>
 #include <cstring>
 
 namespace Qor::Sentrel {
@@ -8,8 +7,6 @@ namespace Qor::Sentrel {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'N', 'T', 'R', 'L', 'I', 'R', 'C'};
-constexpr std::uint64_t kPrime1 = 0x9e3779b185ebca87ULL;
-constexpr std::uint64_t kPrime2 = 0xc2b2ae3d27d4eb4fULL;
 
 std::uint64_t LoadLittle(const std::uint8_t* bytes, std::size_t count) {
     std::uint64_t value = 0;
@@ -27,25 +24,6 @@ void StoreLittle(std::uint8_t* out, std::uint64_t value, std::size_t count) {
 
 }  // namespace
 
-std::uint64_t PayloadChecksum(std::span<const std::uint8_t> bytes) {
-    // Each step maps the state one-to-one for a fixed word and the word
-    // one-to-one for a fixed state, so two inputs of one length that differ in
-    // a single word never meet.
-    std::uint64_t h = kPrime2 ^ (static_cast<std::uint64_t>(bytes.size()) * kPrime1);
-    auto mix = [&h](std::uint64_t word) { h = std::rotl(h ^ (word * kPrime2), 31) * kPrime1; };
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        mix(LoadLittle(bytes.data() + i, 8));
-    }
-    if (i < bytes.size()) {
-        mix(LoadLittle(bytes.data() + i, bytes.size() - i));
-    }
-    h ^= h >> 33;
-    h *= kPrime2;
-    h ^= h >> 29;
-    return h;
-}
-
 std::vector<std::uint8_t> WrapEntry(std::string_view key, std::span<const std::uint8_t> payload) {
     std::vector<std::uint8_t> entry(kEnvelopeHeaderSize + key.size() + payload.size());
     std::uint8_t* at = entry.data();
@@ -53,7 +31,7 @@ std::vector<std::uint8_t> WrapEntry(std::string_view key, std::span<const std::u
     StoreLittle(at + 8, kEnvelopeVersion, 4);
     StoreLittle(at + 12, key.size(), 4);
     StoreLittle(at + 16, payload.size(), 8);
-    StoreLittle(at + 24, PayloadChecksum(payload), 8);
+    StoreLittle(at + 24, Checksum64(payload), 8);
     if (!key.empty()) {
         std::memcpy(at + kEnvelopeHeaderSize, key.data(), key.size());
     }
@@ -91,7 +69,7 @@ std::optional<std::span<const std::uint8_t>> UnwrapEntry(std::span<const std::ui
         return std::nullopt;
     }
     const std::span<const std::uint8_t> payload = entry.subspan(kEnvelopeHeaderSize + keyLength);
-    if (PayloadChecksum(payload) != checksum) {
+    if (Checksum64(payload) != checksum) {
         reason = "checksum";
         return std::nullopt;
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/sentrel/Checksum64.h"
+
 namespace Qor::Sentrel {
 
 // The envelope around each IR cache entry, checked before the unit reader
@@ -18,19 +20,14 @@ namespace Qor::Sentrel {
 //   8  u32      envelope version (kEnvelopeVersion)
 //  12  u32      key length k
 //  16  u64      payload length n
-//  24  u64      PayloadChecksum of the payload
+//  24  u64      Checksum64 of the payload
 //  32  k bytes  the key the entry was stored under
 //  32+k n bytes the payload (a stored unit and its places, CachePayload.h)
 // The entry is exactly 32 + k + n bytes long: anything after the payload is
 // damage too.
 
-inline constexpr std::uint32_t kEnvelopeVersion = 3;
+inline constexpr std::uint32_t kEnvelopeVersion = 4;
 inline constexpr std::size_t kEnvelopeHeaderSize = 32;
-
-// A 64-bit checksum of `bytes`. Any change confined to one byte (indeed to
-// one aligned 8-byte word) always changes it; the length is mixed in, so
-// truncation changes it too.
-std::uint64_t PayloadChecksum(std::span<const std::uint8_t> bytes);
 
 // The entry for `payload` stored under `key`.
 std::vector<std::uint8_t> WrapEntry(std::string_view key, std::span<const std::uint8_t> payload);

@@ -1,6 +1,7 @@
 #include "tools/sentrel/DirectKey.h"
 
-#include <fstream>
+#include "tools/sentrel/Checksum64.h"
+#include "tools/sentrel/WholeFile.h"
 
 namespace Qor::Sentrel {
 
@@ -12,27 +13,15 @@ void AddField(std::string& text, std::string_view field) {
     text += field;
 }
 
-// The whole file in one read; nullopt when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return std::nullopt;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size) || in.peek() != std::char_traits<char>::eof()) {
-        return std::nullopt;  // shorter or longer than it was a moment ago
-    }
-    return bytes;
+bool IsHex(std::string_view text, std::size_t digits) {
+    return text.size() == digits && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 bool IsKey(std::string_view text) {
-    return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return IsHex(text, 40);
 }
+
+constexpr std::size_t kFileHashDigits = 16;
 
 }  // namespace
 
@@ -77,10 +66,12 @@ std::optional<std::pair<std::string, std::vector<InputFile>>> ParseManifest(
             return std::nullopt;
         }
         const std::string_view line = text.substr(at, end - at);
-        if (line.size() < 42 || line[40] != ' ' || !IsKey(line.substr(0, 40))) {
+        if (line.size() < kFileHashDigits + 2 || line[kFileHashDigits] != ' ' ||
+            !IsHex(line.substr(0, kFileHashDigits), kFileHashDigits)) {
             return std::nullopt;
         }
-        parsed.second.push_back({std::string(line.substr(41)), std::string(line.substr(0, 40))});
+        parsed.second.push_back({std::string(line.substr(kFileHashDigits + 1)),
+                                 std::string(line.substr(0, kFileHashDigits))});
     }
     return parsed;
 }
@@ -92,9 +83,12 @@ std::optional<std::string> CheckManifest(std::span<const std::uint8_t> manifest)
     if (!parsed) {
         return std::nullopt;
     }
+    // One buffer for all the files: a unit may read hundreds of headers.
+    FileBytes bytes;
     for (const InputFile& input : parsed->second) {
-        std::optional<std::string> bytes = ReadFile(input.path);
-        if (!bytes || ContentHash(*bytes) != input.hash) {
+        if (!ReadWholeFile(input.path, bytes) ||
+            FileHash(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) !=
+                input.hash) {
             return std::nullopt;
         }
     }

@@ -26,8 +26,8 @@ namespace Qor::Sentrel {
 // 40 hex digits.
 std::string DirectKeyOf(std::string_view salt, const FrontEnd::CompileCommand& command);
 
-// The manifest's bytes: the key, then per file its hash and path, one per
-// line. Empty when a path cannot be written (it holds a line break).
+// The manifest's bytes: the key, then per file its FileHash (Checksum64.h, 16
+// hex digits) and path, one per line. Empty when a path cannot be written (it holds a line break).
 std::vector<std::uint8_t> WriteManifest(const std::string& key,
                                         const std::vector<InputFile>& inputs);
 

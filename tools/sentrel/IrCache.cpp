@@ -15,6 +15,7 @@
 #include "tools/sentrel/CachePayload.h"
 #include "tools/sentrel/DirectKey.h"
 #include "tools/sentrel/PreprocessedDigest.h"
+#include "tools/sentrel/WholeFile.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
 #include "utility/RukException.h"
@@ -26,25 +27,6 @@
 namespace Qor::Sentrel {
 
 namespace {
-
-// The bytes of the file at `path`; nullopt when it cannot be opened (never
-// there, or removed by another process meanwhile).
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    char piece[64 * 1024];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), piece, piece + in.gcount());
-    }
-    return bytes;
-}
 
 // Marks a file as recently used (eviction goes by modification time).
 void Touch(const std::string& path) {
@@ -107,9 +89,9 @@ std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& comman
     const std::string direct = DirectKeyOf(salt, command);
     const std::string manifestPath =
         (std::filesystem::path(directory_) / (direct + ".dk")).string();
-    if (std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(manifestPath)) {
+    if (FileBytes bytes; ReadWholeFile(manifestPath, bytes)) {
         std::string reason;
-        if (auto manifest = UnwrapEntry(*bytes, direct, reason)) {
+        if (auto manifest = UnwrapEntry(bytes, direct, reason)) {
             if (std::optional<std::string> key = CheckManifest(*manifest)) {
                 Touch(manifestPath);
                 return key;
@@ -131,13 +113,12 @@ std::optional<std::string> IrCache::KeyOf(const FrontEnd::CompileCommand& comman
 std::optional<std::vector<std::string>> IrCache::RecordedInputs(
     const FrontEnd::CompileCommand& command, const FrontEnd::FrontEndOptions& options) const {
     const std::string direct = DirectKeyOf(Salt(options), command);
-    std::optional<std::vector<std::uint8_t>> bytes =
-        ReadWholeFile((std::filesystem::path(directory_) / (direct + ".dk")).string());
-    if (!bytes) {
+    FileBytes bytes;
+    if (!ReadWholeFile((std::filesystem::path(directory_) / (direct + ".dk")).string(), bytes)) {
         return std::nullopt;
     }
     std::string reason;
-    const auto manifest = UnwrapEntry(*bytes, direct, reason);
+    const auto manifest = UnwrapEntry(bytes, direct, reason);
     return manifest ? ManifestFiles(*manifest) : std::nullopt;
 }
 
@@ -148,13 +129,13 @@ std::string IrCache::PathOf(const std::string& key) const {
 IrCache::LoadResult IrCache::Load(const std::string& key, IO::LoadedUnit& unit,
                                   std::string& error) const {
     const std::string path = PathOf(key);
-    std::optional<std::vector<std::uint8_t>> entry = ReadWholeFile(path);
-    if (!entry) {
+    FileBytes entry;
+    if (!ReadWholeFile(path, entry)) {
         return LoadResult::Missing;
     }
     std::string reason;
     try {
-        if (auto payload = UnwrapEntry(*entry, key, reason)) {
+        if (auto payload = UnwrapEntry(entry, key, reason)) {
             unit = ReadUnitPayload(*payload);
             Touch(path);
             return LoadResult::Loaded;

@@ -15,6 +15,7 @@
 #include "llvm/Support/Path.h"
 #include "llvm/Support/SHA1.h"
 #include "llvm/Support/VirtualFileSystem.h"
+#include "tools/sentrel/Checksum64.h"
 
 namespace Qor::Sentrel {
 namespace {
@@ -128,7 +129,7 @@ private:
             }
             // Kept as opened: ".." may follow a symbolic link.
             inputs_->push_back({std::string(path.str()),
-                                ContentHash(std::string_view(bytes->data(), bytes->size()))});
+                                FileHash(std::string_view(bytes->data(), bytes->size()))});
         }
     }
 

@@ -16,7 +16,7 @@ namespace Qor::Sentrel {
 // preprocessed without error.
 //
 // When `inputs` is given it receives every file the preprocessor read: its
-// absolute path and the ContentHash of the bytes it read.
+// absolute path and the FileHash (Checksum64.h) of the bytes it read.
 struct InputFile {
     std::string path;
     std::string hash;

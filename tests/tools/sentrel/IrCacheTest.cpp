@@ -150,7 +150,7 @@ TEST_F(IrCacheTest, AManifestGivesItsKeyOnlyWhileEveryFileIsUnchanged) {
     const std::string source = (directory_ / "a.cpp").string();
     WriteFile(header, Bytes{'i', 'n', 't'});
     WriteFile(source, Bytes{'#'});
-    auto hashOf = [](const std::string& text) { return ContentHash(text); };
+    auto hashOf = [](const std::string& text) { return FileHash(text); };
     const std::vector<InputFile> inputs = {{source, hashOf("#")}, {header, hashOf("int")}};
     const std::vector<std::uint8_t> manifest = WriteManifest(kKey, inputs);
     EXPECT_EQ(CheckManifest(manifest), kKey);
