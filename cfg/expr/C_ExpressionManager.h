@@ -9,6 +9,7 @@
 #include "cfg/expr/ExpressionManager.h"
 #include "utility/ObjectArena.h"
 #include "utility/ReferenceCounted.h"
+#include "utility/RunArena.h"
 
 namespace Qor::IR {
 
@@ -73,17 +74,24 @@ protected:
     ~C_ExpressionManager() override;
 
 private:
-    // A new record with every field at its built value and the given kind and type.
-    static ExpressionRecord NewRecord(Operator kind, Type* type);
-    // Wraps the record, appends it to the owned expressions and returns it.
-    Expression* Add(ExpressionRecord&& record);
+    // Fields at their built values with the given kind and type.
+    static Expression::Fields NewRecord(Operator kind, Type* type);
+    // Makes the expression in the owned blocks and returns it.
+    Expression* Add(const Expression::Fields& record);
+    // The same with a copy of `children` as its children.
+    Expression* Add(Expression::Fields& record, std::span<Expression* const> children);
+    // A copy of `text` that lives as long as the manager.
+    Utility::CheckedSpan<char> CopyText(std::string_view text);
     Expression* MakeList(Operator kind, std::span<Expression* const> elements, Type* type);
 
     Utility::RefPtr<SymbolManager> globalSymbolManager_;
     Utility::RefPtr<TypeManager> typeManager_;
     Utility::RefPtr<SymbolManager> localSymbolManager_;
-    // Every expression made, in creation order.
+    // Every expression made, in creation order, and the runs its fields point to.
     Utility::ObjectArena<Expression> expressions_;
+    Utility::RunArena<Expression*> children_;
+    Utility::RunArena<char> texts_;
+    Utility::RunArena<char16_t> wideTexts_;
 };
 
 }  // namespace Qor::IR

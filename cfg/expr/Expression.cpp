@@ -14,4 +14,26 @@ const Expression* Expression::SkipCasts() const {
     return current;
 }
 
+ExpressionRecord Expression::Record() const {
+    ExpressionRecord record;
+    record.kind = GetKind();
+    record.type = GetType();
+    record.children = GetChildren();
+    record.isNotDefiningOccurrence = IsNotDefiningOccurrence();
+    record.temporaryValue = GetTemporaryValue();
+    record.symbol = GetSymbol();
+    record.hasIntegerValue = HasIntegerValue();
+    record.integerValue = GetIntegerValue();
+    record.hasFloatValue = IsFloatConstant();
+    record.floatValue = GetFloatValue();
+    record.stringValue = GetStringValue();
+    record.wideStringValue = GetWideStringValue();
+    record.typeOperand = GetTypeOperand();
+    record.parameterIndex = GetParameterIndex();
+    record.name = GetName();
+    record.primitiveKind = GetPrimitiveKind();
+    record.castKind = GetCastKind();
+    return record;
+}
+
 }  // namespace Qor::IR

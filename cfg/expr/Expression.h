@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "cfg/expr/Operator.h"
 #include "utility/CheckedSpan.h"
@@ -16,12 +14,13 @@ class Expression;
 class Symbol;
 class Type;
 
-// The record behind an Expression. Changed after creation only by the
-// ExpressionManager (rebuilding, setting the type, the temporary binding).
+// Every field of an expression, by value, for readers that store or compare
+// whole expressions. The views point into storage the expression's manager
+// owns; fields an operator does not carry are at their defaults.
 struct ExpressionRecord {
     Operator kind = Operator::Nop;
     Type* type = nullptr;
-    std::vector<Expression*> children;
+    Utility::CheckedSpan<Expression*> children;
     bool isNotDefiningOccurrence = false;
     Expression* temporaryValue = nullptr;
     Symbol* symbol = nullptr;
@@ -29,11 +28,11 @@ struct ExpressionRecord {
     std::int64_t integerValue = 0;
     bool hasFloatValue = false;
     double floatValue = 0.0;
-    std::string stringValue;
-    Utility::WideString wideStringValue;
+    std::string_view stringValue;
+    Utility::WideStringView wideStringValue;
     Type* typeOperand = nullptr;
     std::uint64_t parameterIndex = 0;
-    std::string name;
+    std::string_view name;
     PrimitiveKind primitiveKind = PrimitiveKind::None;
     CastKind castKind = CastKind::None;
 };
@@ -41,47 +40,116 @@ struct ExpressionRecord {
 // A node of an expression tree. Owned by its ExpressionManager; pointers stay
 // valid for the manager's life. Expressions are not interned: identity is
 // pointer identity. All queries require a non-null expression.
+//
+// The fields are packed (56 bytes): the operator-specific value shares one
+// slot, and children and texts live in runs the manager owns.
 class Expression {
 public:
-    explicit Expression(ExpressionRecord&& record) : record_(std::move(record)) {}
+    // What the manager fills in. `value` holds, by operator: the integer of an
+    // integer Constant and the primitive kind of an AnnotationPrimitive
+    // (`integer`); the double of a float Constant; the text of a String or an
+    // UnboundReference; the text of a WideString; the index of a Parameter or
+    // CalleeParameter; the type operand of CatchTest, DynamicCast and
+    // StaticTypeId. Every other operator leaves it zero.
+    struct Fields {
+        Operator kind = Operator::Nop;
+        CastKind castKind = CastKind::None;
+        std::uint32_t childCount = 0;
+        bool hasIntegerValue = false;
+        bool hasFloatValue = false;
+        bool isNotDefiningOccurrence = false;
+        Type* type = nullptr;
+        Expression** children = nullptr;
+        Expression* temporaryValue = nullptr;
+        Symbol* symbol = nullptr;
+        union Value {
+            std::int64_t integer;
+            double floating;
+            std::uint64_t parameterIndex;
+            Type* typeOperand;
+            struct {
+                const char* data;
+                std::size_t size;
+            } text;
+            struct {
+                const char16_t* data;
+                std::size_t size;
+            } wideText;
+        } value{.text = {nullptr, 0}};
+    };
+
+    explicit Expression(const Fields& fields) : fields_(fields) {}
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
 
-    Operator GetKind() const { return record_.kind; }
-    Type* GetType() const { return record_.type; }
-    std::size_t GetChildCount() const { return record_.children.size(); }
+    Operator GetKind() const { return fields_.kind; }
+    Type* GetType() const { return fields_.type; }
+    std::size_t GetChildCount() const { return fields_.childCount; }
     // An index not below GetChildCount() stops the process.
-    Expression* GetChild(std::size_t index) const {
-        return Utility::CheckedSpan<Expression*>(record_.children)[index];
+    Expression* GetChild(std::size_t index) const { return GetChildren()[index]; }
+    Utility::CheckedSpan<Expression*> GetChildren() const {
+        return {fields_.children, fields_.childCount};
     }
-    Utility::CheckedSpan<Expression*> GetChildren() const { return record_.children; }
-    int GetArity() const { return IR::GetArity(record_.kind); }
-    Symbol* GetSymbol() const { return record_.symbol; }
-    bool HasIntegerValue() const { return record_.hasIntegerValue; }
-    std::int64_t GetIntegerValue() const { return record_.integerValue; }
-    bool IsFloatConstant() const { return record_.hasFloatValue; }
-    double GetFloatValue() const { return record_.floatValue; }
-    std::string_view GetStringValue() const { return record_.stringValue; }
-    Utility::WideStringView GetWideStringValue() const { return record_.wideStringValue; }
-    Type* GetTypeOperand() const { return record_.typeOperand; }
-    std::uint64_t GetParameterIndex() const { return record_.parameterIndex; }
-    std::string_view GetName() const { return record_.name; }
-    PrimitiveKind GetPrimitiveKind() const { return record_.primitiveKind; }
-    CastKind GetCastKind() const { return record_.castKind; }
-    Expression* GetTemporaryValue() const { return record_.temporaryValue; }
-    bool HasTemporaryValue() const { return record_.temporaryValue != nullptr; }
-    bool IsNotDefiningOccurrence() const { return record_.isNotDefiningOccurrence; }
+    int GetArity() const { return IR::GetArity(fields_.kind); }
+    Symbol* GetSymbol() const { return fields_.symbol; }
+    bool HasIntegerValue() const { return fields_.hasIntegerValue; }
+    std::int64_t GetIntegerValue() const {
+        return fields_.hasIntegerValue || fields_.kind == Operator::AnnotationPrimitive
+                   ? fields_.value.integer
+                   : 0;
+    }
+    bool IsFloatConstant() const { return fields_.hasFloatValue; }
+    double GetFloatValue() const { return fields_.hasFloatValue ? fields_.value.floating : 0.0; }
+    std::string_view GetStringValue() const {
+        return fields_.kind == Operator::String ? Text() : std::string_view();
+    }
+    Utility::WideStringView GetWideStringValue() const {
+        return fields_.kind == Operator::WideString
+                   ? Utility::WideStringView(fields_.value.wideText.data,
+                                             fields_.value.wideText.size)
+                   : Utility::WideStringView();
+    }
+    Type* GetTypeOperand() const {
+        switch (fields_.kind) {
+            case Operator::CatchTest:
+            case Operator::DynamicCast:
+            case Operator::StaticTypeId:
+                return fields_.value.typeOperand;
+            default:
+                return nullptr;
+        }
+    }
+    std::uint64_t GetParameterIndex() const {
+        return fields_.kind == Operator::Parameter || fields_.kind == Operator::CalleeParameter
+                   ? fields_.value.parameterIndex
+                   : 0;
+    }
+    std::string_view GetName() const {
+        return fields_.kind == Operator::UnboundReference ? Text() : std::string_view();
+    }
+    PrimitiveKind GetPrimitiveKind() const {
+        return fields_.kind == Operator::AnnotationPrimitive
+                   ? static_cast<PrimitiveKind>(fields_.value.integer)
+                   : PrimitiveKind::None;
+    }
+    CastKind GetCastKind() const { return fields_.castKind; }
+    Expression* GetTemporaryValue() const { return fields_.temporaryValue; }
+    bool HasTemporaryValue() const { return fields_.temporaryValue != nullptr; }
+    bool IsNotDefiningOccurrence() const { return fields_.isNotDefiningOccurrence; }
 
     // Steps through casts (StaticCast..DynamicCast) to the first non-cast.
     const Expression* SkipCasts() const;
     Expression* SkipCasts() { return const_cast<Expression*>(std::as_const(*this).SkipCasts()); }
 
-    const ExpressionRecord& Record() const { return record_; }
-    // For the ExpressionManager and stored-expression readers only.
-    ExpressionRecord& MutableRecord() { return record_; }
+    // Every field by value (views into the manager's storage).
+    ExpressionRecord Record() const;
+    // For the ExpressionManager, and for tests that forge damaged expressions.
+    Fields& MutableFields() { return fields_; }
 
 private:
-    ExpressionRecord record_;
+    std::string_view Text() const { return {fields_.value.text.data, fields_.value.text.size}; }
+
+    Fields fields_;
 };
 
 }  // namespace Qor::IR

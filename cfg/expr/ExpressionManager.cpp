@@ -98,14 +98,11 @@ Expression* C_ExpressionManager::Rebuild(const Expression* expr,
         return nullptr;
     }
     RUK_ASSERT(newChildren.empty() || expr->GetChildCount() == newChildren.size());
-    const ExpressionRecord& old = expr->Record();
-    // A copy: the span may point into a record that a factory call could touch.
-    const std::vector<Expression*> children =
-        newChildren.empty() ? old.children
-                            : std::vector<Expression*>(newChildren.begin(), newChildren.end());
-    auto child = [&children](std::size_t index) {
-        return Utility::CheckedSpan<Expression*>(children)[index];
-    };
+    const ExpressionRecord old = expr->Record();
+    // Children runs never move or change under a factory call: no copy needed.
+    const Utility::CheckedSpan<Expression*> children =
+        newChildren.empty() ? old.children : Utility::CheckedSpan<Expression*>(newChildren);
+    auto child = [&children](std::size_t index) { return children[index]; };
 
     const Operator op = old.kind;
     switch (op) {
@@ -153,9 +150,9 @@ Expression* C_ExpressionManager::Rebuild(const Expression* expr,
         case Operator::Question:
             return MakeQuestion(child(0), child(1), child(2));
         case Operator::ArrayInit:
-            return MakeArrayInit(children, old.type);
+            return MakeArrayInit(std::span(children.begin(), children.end()), old.type);
         case Operator::StructInit:
-            return MakeStructInit(children, old.type);
+            return MakeStructInit(std::span(children.begin(), children.end()), old.type);
         default:
             break;
     }
@@ -168,15 +165,28 @@ Expression* C_ExpressionManager::Rebuild(const Expression* expr,
     RUK_FAIL("!\"Unexpected operator\"");
 }
 
-ExpressionRecord C_ExpressionManager::NewRecord(Operator kind, Type* type) {
-    ExpressionRecord record;
+Expression::Fields C_ExpressionManager::NewRecord(Operator kind, Type* type) {
+    Expression::Fields record;
     record.kind = kind;
     record.type = type;
     return record;
 }
 
-Expression* C_ExpressionManager::Add(ExpressionRecord&& record) {
-    return expressions_.emplace(std::move(record));
+Expression* C_ExpressionManager::Add(const Expression::Fields& record) {
+    return expressions_.emplace(record);
+}
+
+Expression* C_ExpressionManager::Add(Expression::Fields& record,
+                                     std::span<Expression* const> children) {
+    std::span<Expression*> run = children_.Copy(children);
+    record.children = run.data();
+    record.childCount = static_cast<std::uint32_t>(run.size());
+    return Add(record);
+}
+
+Utility::CheckedSpan<char> C_ExpressionManager::CopyText(std::string_view text) {
+    std::span<char> run = texts_.Copy(std::span(text.data(), text.size()));
+    return {run.data(), run.size()};
 }
 
 Expression* C_ExpressionManager::MakeNop() {
@@ -186,41 +196,43 @@ Expression* C_ExpressionManager::MakeNop() {
 Expression* C_ExpressionManager::MakeIntegerConstant(std::int64_t value, Type* type) {
     auto record = NewRecord(Operator::Constant, type);
     record.hasIntegerValue = true;
-    record.integerValue = value;
-    return Add(std::move(record));
+    record.value.integer = value;
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeFloatConstant(double value) {
     auto record = NewRecord(Operator::Constant, nullptr);
     record.hasFloatValue = true;
-    record.floatValue = value;
-    return Add(std::move(record));
+    record.value.floating = value;
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeWideString(Utility::WideStringView text) {
     auto record = NewRecord(Operator::WideString, nullptr);
-    record.wideStringValue.assign(text);
-    return Add(std::move(record));
+    std::span<char16_t> run = wideTexts_.Copy(std::span(text.data(), text.size()));
+    record.value.wideText = {run.data(), run.size()};
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeString(std::string_view text) {
     auto record = NewRecord(Operator::String, nullptr);
-    record.stringValue.assign(text);
-    return Add(std::move(record));
+    Utility::CheckedSpan<char> run = CopyText(text);
+    record.value.text = {run.data(), run.size()};
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeSymbol(Symbol* symbol) {
     QOR_REQUIRE(symbol);
     auto record = NewRecord(Operator::Symbol, symbol->GetType());
     record.symbol = symbol;
-    return Add(std::move(record));
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeField(Symbol* field) {
     QOR_REQUIRE(field);
     auto record = NewRecord(Operator::Field, nullptr);
     record.symbol = field;
-    return Add(std::move(record));
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeCurrentException() {
@@ -233,14 +245,14 @@ Expression* C_ExpressionManager::MakeReturnValue(Type* type) {
 
 Expression* C_ExpressionManager::MakeParameter(std::uint64_t index, Type* type) {
     auto record = NewRecord(Operator::Parameter, type);
-    record.parameterIndex = index;
-    return Add(std::move(record));
+    record.value.parameterIndex = index;
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeCalleeParameter(std::uint64_t index, Type* type) {
     auto record = NewRecord(Operator::CalleeParameter, type);
-    record.parameterIndex = index;
-    return Add(std::move(record));
+    record.value.parameterIndex = index;
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeInexpressible(Type* type) {
@@ -249,17 +261,17 @@ Expression* C_ExpressionManager::MakeInexpressible(Type* type) {
 
 Expression* C_ExpressionManager::MakeUnboundReference(std::string_view name, Type* type) {
     auto record = NewRecord(Operator::UnboundReference, type);
-    record.name.assign(name);
-    return Add(std::move(record));
+    Utility::CheckedSpan<char> run = CopyText(name);
+    record.value.text = {run.data(), run.size()};
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeUnary(Operator op, Expression* operand, Type* type,
                                            CastKind castKind) {
     QOR_REQUIRE(operand);
     auto record = NewRecord(op, type);
-    record.children.push_back(operand);
     record.castKind = castKind;
-    return Add(std::move(record));
+    return Add(record, std::span(&operand, 1));
 }
 
 Expression* C_ExpressionManager::MakeBinary(Operator op, Expression* left, Expression* right,
@@ -267,17 +279,15 @@ Expression* C_ExpressionManager::MakeBinary(Operator op, Expression* left, Expre
     QOR_REQUIRE(left);
     QOR_REQUIRE(right);
     auto record = NewRecord(op, type);
-    record.children = {left, right};
-    return Add(std::move(record));
+    Expression* const children[] = {left, right};
+    return Add(record, children);
 }
 
 Expression* C_ExpressionManager::MakeAnnotationPrimitive(PrimitiveKind kind, Expression* operand) {
     QOR_REQUIRE(operand);
     auto record = NewRecord(Operator::AnnotationPrimitive, nullptr);
-    record.children.push_back(operand);
-    record.primitiveKind = kind;
-    record.integerValue = static_cast<std::int64_t>(kind);
-    return Add(std::move(record));
+    record.value.integer = static_cast<std::int64_t>(kind);
+    return Add(record, std::span(&operand, 1));
 }
 
 Expression* C_ExpressionManager::MakeMemberAccess(Operator op, Expression* object, Symbol* field,
@@ -288,9 +298,8 @@ Expression* C_ExpressionManager::MakeMemberAccess(Operator op, Expression* objec
         RUK_ASSERT(op == Operator::Dot);
     }
     auto record = NewRecord(op, type);
-    record.children.push_back(object);
     record.symbol = field;
-    return Add(std::move(record));
+    return Add(record, std::span(&object, 1));
 }
 
 Expression* C_ExpressionManager::MakeAssign(Expression* left, Expression* right) {
@@ -327,25 +336,23 @@ Expression* C_ExpressionManager::MakeAssignConstant(Symbol* symbol, std::int64_t
 Expression* C_ExpressionManager::MakeCatchTest(Expression* operand, Type* caughtType) {
     QOR_REQUIRE(operand);
     auto record = NewRecord(Operator::CatchTest, GetTypeManager()->GetBool());
-    record.children.push_back(operand);
-    record.typeOperand = caughtType;
-    return Add(std::move(record));
+    record.value.typeOperand = caughtType;
+    return Add(record, std::span(&operand, 1));
 }
 
 Expression* C_ExpressionManager::MakeDynamicCast(Expression* operand, Type* type) {
     QOR_REQUIRE(operand);
     QOR_REQUIRE(type);
     auto record = NewRecord(Operator::DynamicCast, nullptr);
-    record.children.push_back(operand);
-    record.typeOperand = type;
-    return Add(std::move(record));
+    record.value.typeOperand = type;
+    return Add(record, std::span(&operand, 1));
 }
 
 Expression* C_ExpressionManager::MakeStaticTypeId(Type* type) {
     QOR_REQUIRE(type);
     auto record = NewRecord(Operator::StaticTypeId, nullptr);
-    record.typeOperand = type;
-    return Add(std::move(record));
+    record.value.typeOperand = type;
+    return Add(record);
 }
 
 Expression* C_ExpressionManager::MakeIndex(Expression* base, Expression* index, Type* type) {
@@ -355,8 +362,7 @@ Expression* C_ExpressionManager::MakeIndex(Expression* base, Expression* index, 
 Expression* C_ExpressionManager::MakeList(Operator kind, std::span<Expression* const> elements,
                                           Type* type) {
     auto record = NewRecord(kind, type);
-    record.children.assign(elements.begin(), elements.end());
-    return Add(std::move(record));
+    return Add(record, elements);
 }
 
 Expression* C_ExpressionManager::MakeArrayInit(std::span<Expression* const> elements, Type* type) {
@@ -373,14 +379,14 @@ Expression* C_ExpressionManager::MakeQuestion(Expression* condition, Expression*
     QOR_REQUIRE(thenValue);
     QOR_REQUIRE(elseValue);
     auto record = NewRecord(Operator::Question, nullptr);
-    record.children = {condition, thenValue, elseValue};
-    return Add(std::move(record));
+    Expression* const children[] = {condition, thenValue, elseValue};
+    return Add(record, children);
 }
 
 Expression* C_ExpressionManager::SetTemporaryBinding(Expression* expr, Expression* value,
                                                      bool isDefinition) {
     QOR_REQUIRE(expr);
-    ExpressionRecord& record = expr->MutableRecord();
+    Expression::Fields& record = expr->MutableFields();
     record.temporaryValue = value;
     record.isNotDefiningOccurrence = !isDefinition;
     return expr;
@@ -388,7 +394,7 @@ Expression* C_ExpressionManager::SetTemporaryBinding(Expression* expr, Expressio
 
 Expression* C_ExpressionManager::SetType(Expression* expr, Type* type) {
     QOR_REQUIRE(expr);
-    expr->MutableRecord().type = type;
+    expr->MutableFields().type = type;
     return expr;
 }
 

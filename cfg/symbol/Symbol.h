@@ -17,13 +17,14 @@ class Symbol;
 class SymbolManager;
 
 // The record behind a Symbol handle. Written only by symbol managers and the
-// readers of stored symbols.
+// readers of stored symbols. The names are views into storage the symbol's
+// manager owns.
 struct SymbolRecord {
     SymbolKind kind = SymbolKind::Function;
     bool hasName = false;
     bool hasDisplayName = false;
-    std::string name;         // as given, one trailing NUL dropped; the lookup key
-    std::string displayName;  // derived from name by the display-name rules
+    std::string_view name;         // as given, one trailing NUL dropped; the lookup key
+    std::string_view displayName;  // derived from name by the display-name rules
     Type* type = nullptr;
     // Given at creation (locals: the enclosing function; fields: the name symbol of
     // the class declaring them).
@@ -48,7 +49,7 @@ struct SymbolRecord {
 // manager (same arguments, same Symbol*) and live as long as it.
 class Symbol {
 public:
-    // The record is held in the handle itself (one allocation per symbol).
+    // The record is held in the handle itself; managers make symbols in blocks.
     explicit Symbol(SymbolRecord record) : record_(std::move(record)) {}
     explicit Symbol(std::unique_ptr<SymbolRecord> record) : record_(std::move(*record)) {}
     Symbol(const Symbol&) = delete;

@@ -2,7 +2,8 @@
 
 #include <array>
 #include <functional>
-#include <memory>
+#include <span>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "cfg/symbol/Auxiliary.h"
 #include "cfg/type/Type.h"
 #include "utility/Assert.h"
+#include "utility/ObjectArena.h"
+#include "utility/RunArena.h"
 
 namespace Qor::IR {
 
@@ -68,11 +71,6 @@ struct SymbolKeyEqual {
     bool operator()(const Symbol* a, const SymbolKey& b) const {
         return SymbolKey::Of(a->Record()) == b;
     }
-};
-
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 class C_SymbolManager final : public Utility::C_ReferenceCounted<SymbolManager> {
@@ -171,8 +169,10 @@ private:
         }
         SymbolRecord r;
         r.kind = key.kind;
-        r.name = key.name;
-        r.displayName = MakeDisplayName(r.name, key.kind == SymbolKind::GlobalVariable);
+        r.name = CopyText(key.name);
+        const std::string displayName =
+            MakeDisplayName(r.name, key.kind == SymbolKind::GlobalVariable);
+        r.displayName = displayName == r.name ? r.name : CopyText(displayName);
         r.hasName = !r.name.empty();
         r.hasDisplayName = !r.displayName.empty();
         r.type = const_cast<Type*>(key.type);
@@ -181,21 +181,28 @@ private:
         r.memberValue = key.memberValue;
         r.fieldValue2 = key.fieldValue2;
         r.fieldValue3 = key.fieldValue3;
-        auto owned = std::make_unique<Symbol>(std::move(r));
-        Symbol* symbol = owned.get();
-        symbols_.push_back(std::move(owned));
+        Symbol* symbol = symbols_.emplace(std::move(r));
         set_.insert(symbol);
-        byName_[static_cast<std::size_t>(PartitionOf(key.kind))].try_emplace(
-            std::string(symbol->GetName()), symbol);
+        byName_[static_cast<std::size_t>(PartitionOf(key.kind))].try_emplace(symbol->GetName(),
+                                                                             symbol);
         return symbol;
+    }
+
+    // A copy of `text` that lives as long as the manager.
+    std::string_view CopyText(std::string_view text) {
+        std::span<char> run = texts_.Copy(std::span(text.data(), text.size()));
+        return {run.data(), run.size()};
     }
 
     Auxiliary* auxiliary_ = nullptr;
     ExpressionManager* expressionManager_ = nullptr;
-    std::vector<std::unique_ptr<Symbol>> symbols_;
+    // Every symbol made, in creation order, and their names.
+    Utility::ObjectArena<Symbol> symbols_;
+    Utility::RunArena<char> texts_;
     std::unordered_set<Symbol*, SymbolKeyHash, SymbolKeyEqual> set_;
-    // One name table per partition; the first symbol made under a name stays.
-    std::array<std::unordered_map<std::string, Symbol*, NameHash, std::equal_to<>>, 3> byName_;
+    // One name table per partition, keyed by the symbols' own names; the first
+    // symbol made under a name stays.
+    std::array<std::unordered_map<std::string_view, Symbol*>, 3> byName_;
 };
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(DebugPrinterTest, KindsWithoutADebugFormAreInternalErrors) {
     EXPECT_EQ(errorOf(em.MakeUnboundReference("u", Int())), notImplemented);
     EXPECT_EQ(errorOf(Bin(Operator::Plus, Const(1), em.MakeReturnValue(Int()))), notImplemented);
     Expression* unknown = Const(1);
-    unknown->MutableRecord().kind = static_cast<Operator>(71);
+    unknown->MutableFields().kind = static_cast<Operator>(71);
     EXPECT_EQ(errorOf(unknown), notImplemented);
 }
 

@@ -278,7 +278,7 @@ TEST_F(ExpressionManagerTest, RebuildInternalErrors) {
     EXPECT_EQ(InternalError([&] { em.Rebuild(sum, one); }),
               "newChildren.empty() || expr->GetChildCount() == newChildren.size()");
     Expression* odd = Const(1);
-    odd->MutableRecord().kind = static_cast<Operator>(71);
+    odd->MutableFields().kind = static_cast<Operator>(71);
     EXPECT_EQ(InternalError([&] { em.Rebuild(odd, {}); }), "!\"Unexpected operator\"");
 }
 

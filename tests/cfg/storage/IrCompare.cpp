@@ -110,7 +110,7 @@ public:
         }
         const SymbolRecord& r = a->Record();
         const SymbolRecord& s = b->Record();
-        std::string w = where + " symbol " + r.name;
+        std::string w = where + " symbol " + std::string(r.name);
         std::vector<std::string> ra, sa;
         for (const auto& x : r.annotations) {
             ra.push_back(x.name);

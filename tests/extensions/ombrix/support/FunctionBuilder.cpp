@@ -1,5 +1,7 @@
 #include "tests/extensions/ombrix/support/FunctionBuilder.h"
 
+#include <stdexcept>
+
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/Expression.h"
 #include "cfg/symbol/Symbol.h"
@@ -140,7 +142,11 @@ IR::Expression* FunctionBuilder::ThisMember(IR::Symbol* field) {
 }
 
 void FunctionBuilder::ClearChild(IR::Expression* expression, std::size_t index) {
-    expression->MutableRecord().children.at(index) = nullptr;
+    IR::Expression::Fields& fields = expression->MutableFields();
+    if (index >= fields.childCount) {
+        throw std::out_of_range("FunctionBuilder::ClearChild: no such child");
+    }
+    fields.children[index] = nullptr;
 }
 
 void FunctionBuilder::StampLocation() {
