@@ -4,8 +4,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "cfg/symbol/Auxiliary.h"
@@ -54,23 +52,66 @@ struct SymbolKey {
     }
 };
 
-struct SymbolKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(const SymbolKey& k) const { return k.Hash(); }
-    std::size_t operator()(const Symbol* s) const { return SymbolKey::Of(s->Record()).Hash(); }
-};
+// Symbols found by a hash: one flat open-addressing array of (hash, symbol)
+// slots, no heap block per entry. Entries are never removed.
+class SymbolTable {
+public:
+    // The first symbol entered with `hash` that `matches`, or null.
+    template <typename Matches>
+    Symbol* Find(std::size_t hash, Matches&& matches) const {
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.symbol == nullptr) {
+                return nullptr;
+            }
+            if (slot.hash == hash && matches(slot.symbol)) {
+                return slot.symbol;
+            }
+        }
+    }
 
-struct SymbolKeyEqual {
-    using is_transparent = void;
-    bool operator()(const Symbol* a, const Symbol* b) const {
-        return a == b || SymbolKey::Of(a->Record()) == SymbolKey::Of(b->Record());
+    // Enters `symbol` (not null) under `hash`; the caller keeps entries that
+    // match one another out (the probe order does not survive growing).
+    void Insert(std::size_t hash, Symbol* symbol) {
+        if (2 * (size_ + 1) > slots_.size()) {
+            Grow();
+        }
+        Place({hash, symbol});
+        ++size_;
     }
-    bool operator()(const SymbolKey& a, const Symbol* b) const {
-        return a == SymbolKey::Of(b->Record());
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        Symbol* symbol = nullptr;
+    };
+
+    void Place(const Slot& entry) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = entry.hash & mask;
+        while (slots_[i].symbol != nullptr) {
+            i = (i + 1) & mask;
+        }
+        slots_[i] = entry;
     }
-    bool operator()(const Symbol* a, const SymbolKey& b) const {
-        return SymbolKey::Of(a->Record()) == b;
+
+    // Doubles the slots.
+    void Grow() {
+        std::vector<Slot> old(slots_.empty() ? 16 : 2 * slots_.size());
+        old.swap(slots_);
+        for (const Slot& entry : old) {
+            if (entry.symbol != nullptr) {
+                Place(entry);
+            }
+        }
     }
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half full
+    std::size_t size_ = 0;
 };
 
 class C_SymbolManager final : public Utility::C_ReferenceCounted<SymbolManager> {
@@ -115,9 +156,10 @@ public:
 
     Symbol* Find(std::string_view name, SymbolKind kind) const override {
         RUK_ASSERT(static_cast<std::uint32_t>(kind) < kSymbolKindCount);
-        const auto& table = byName_[static_cast<std::size_t>(PartitionOf(kind))];
-        auto it = table.find(DropTrailingNul(name));
-        return it == table.end() ? nullptr : it->second;
+        const std::string_view key = DropTrailingNul(name);
+        return byName_[static_cast<std::size_t>(PartitionOf(kind))].Find(
+            std::hash<std::string_view>{}(key),
+            [key](const Symbol* symbol) { return symbol->GetName() == key; });
     }
 
     void SetFunctionKind(Symbol* symbol, std::uint32_t functionKind) override {
@@ -164,8 +206,12 @@ private:
     }
 
     Symbol* Intern(const SymbolKey& key) {
-        if (auto it = set_.find(key); it != set_.end()) {
-            return *it;
+        const std::size_t hash = key.Hash();
+        if (Symbol* found = set_.Find(
+                hash,
+                [&key](const Symbol* symbol) { return SymbolKey::Of(symbol->Record()) == key; });
+            found != nullptr) {
+            return found;
         }
         SymbolRecord r;
         r.kind = key.kind;
@@ -182,9 +228,15 @@ private:
         r.fieldValue2 = key.fieldValue2;
         r.fieldValue3 = key.fieldValue3;
         Symbol* symbol = symbols_.emplace(std::move(r));
-        set_.insert(symbol);
-        byName_[static_cast<std::size_t>(PartitionOf(key.kind))].try_emplace(symbol->GetName(),
-                                                                             symbol);
+        set_.Insert(hash, symbol);
+        // The first symbol made under a name stays the one Find gives.
+        const std::string_view name = symbol->GetName();
+        const std::size_t nameHash = std::hash<std::string_view>{}(name);
+        SymbolTable& names = byName_[static_cast<std::size_t>(PartitionOf(key.kind))];
+        if (names.Find(nameHash, [name](const Symbol* s) { return s->GetName() == name; }) ==
+            nullptr) {
+            names.Insert(nameHash, symbol);
+        }
         return symbol;
     }
 
@@ -199,10 +251,11 @@ private:
     // Every symbol made, in creation order, and their names.
     Utility::ObjectArena<Symbol> symbols_;
     Utility::RunArena<char> texts_;
-    std::unordered_set<Symbol*, SymbolKeyHash, SymbolKeyEqual> set_;
-    // One name table per partition, keyed by the symbols' own names; the first
-    // symbol made under a name stays.
-    std::array<std::unordered_map<std::string_view, Symbol*>, 3> byName_;
+    // Every symbol by its key (SymbolKey::Hash).
+    SymbolTable set_;
+    // One name table per partition, by the hash of the name: the first symbol
+    // made under each name.
+    std::array<SymbolTable, 3> byName_;
 };
 
 }  // namespace

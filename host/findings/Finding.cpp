@@ -1,13 +1,14 @@
 #include "host/findings/Finding.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Qor::Host {
 
 namespace {
 
 struct Counted {
-    const Finding* finding;
+    Finding* finding;
     std::size_t count;
 };
 
@@ -17,15 +18,15 @@ bool Before(const Finding* a, const Finding* b) {
 
 }  // namespace
 
-std::vector<Finding> MergeFunctionFindings(const std::vector<std::vector<Finding>>& groups) {
+std::vector<Finding> MergeFunctionFindings(std::vector<std::vector<Finding>> groups) {
     // Sorted pointers rather than maps keyed by copies: a generated function
     // can report tens of thousands of findings.
     // Each group's distinct findings, with how many times the group reported each.
     std::vector<Counted> counted;
-    std::vector<const Finding*> sorted;
-    for (const std::vector<Finding>& group : groups) {
+    std::vector<Finding*> sorted;
+    for (std::vector<Finding>& group : groups) {
         sorted.clear();
-        for (const Finding& finding : group) {
+        for (Finding& finding : group) {
             sorted.push_back(&finding);
         }
         std::sort(sorted.begin(), sorted.end(), Before);
@@ -44,12 +45,14 @@ std::vector<Finding> MergeFunctionFindings(const std::vector<std::vector<Finding
     // For each distinct finding the most times one function reported it, and
     // one finding per place (the first in report order). Findings at one
     // point and of one id are neighbours in report order, so the regions
-    // already taken there are all that needs remembering.
+    // already taken there are all that needs remembering. Each finding's last
+    // copy is moved out of `groups`: the first at each point is always kept,
+    // so `merged` holds the point compared against.
     std::vector<Finding> merged;
     std::vector<SourceSpan> taken;
-    const Finding* point = nullptr;
+    std::size_t point = 0;
     for (std::size_t i = 0; i < counted.size();) {
-        const Finding& finding = *counted[i].finding;
+        Finding& finding = *counted[i].finding;
         std::size_t most = counted[i].count;
         std::size_t end = i + 1;
         while (end < counted.size() && *counted[end].finding == finding) {
@@ -57,9 +60,10 @@ std::vector<Finding> MergeFunctionFindings(const std::vector<std::vector<Finding
             ++end;
         }
         i = end;
-        if (point == nullptr || point->file != finding.file || point->line != finding.line ||
-            point->column != finding.column || point->id != finding.id) {
-            point = &finding;
+        if (merged.empty() || merged[point].file != finding.file ||
+            merged[point].line != finding.line || merged[point].column != finding.column ||
+            merged[point].id != finding.id) {
+            point = merged.size();
             taken.clear();
         }
         if (finding.region.IsKnown()) {
@@ -68,7 +72,8 @@ std::vector<Finding> MergeFunctionFindings(const std::vector<std::vector<Finding
             }
             taken.push_back(finding.region);
         }
-        merged.insert(merged.end(), most, finding);
+        merged.insert(merged.end(), most - 1, finding);
+        merged.push_back(std::move(finding));
     }
     return merged;
 }

@@ -81,7 +81,7 @@ struct Finding {
 // merged only with identical findings from other groups, as several
 // translation units or instantiations of one template produce them; identical
 // findings within one group (two pointer operations in one statement) stay as
-// many as that group reported.
-std::vector<Finding> MergeFunctionFindings(const std::vector<std::vector<Finding>>& groups);
+// many as that group reported. Takes the groups to move the findings out.
+std::vector<Finding> MergeFunctionFindings(std::vector<std::vector<Finding>> groups);
 
 }  // namespace Qor::Host

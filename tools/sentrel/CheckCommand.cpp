@@ -337,7 +337,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     if (cache) {
         cache->Trim(cacheSize);
     }
-    std::vector<Host::Finding> findings = Host::MergeFunctionFindings(functions);
+    std::vector<Host::Finding> findings = Host::MergeFunctionFindings(std::move(functions));
     if (!options.paths) {
         for (Host::Finding& finding : findings) {
             finding.path.clear();
