@@ -1,8 +1,8 @@
 #include "host/findings/Fingerprint.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -39,13 +39,27 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// "<16 lowercase hex digits>:<occurrence>".
+std::string FingerprintText(std::uint64_t hash, unsigned occurrence) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (std::size_t i = 16; i-- > 0; hash >>= 4) {
+        text[i] = kDigits[hash & 0xf];
+    }
+    text += ':';
+    text += std::to_string(occurrence);
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> ComputeFingerprints(const std::vector<Finding>& findings,
                                              SourceFiles& sources) {
     std::vector<std::string> result;
     result.reserve(findings.size());
-    std::map<std::pair<std::string_view, std::uint64_t>, unsigned> seen;
+    // Occurrences by (hash, file): the hash first, so the paths are compared
+    // only when two findings hash alike.
+    std::map<std::pair<std::uint64_t, std::string_view>, unsigned> seen;
     for (const Finding& finding : findings) {
         Fnv1a hash;
         hash.Add(std::to_string(finding.id));
@@ -53,11 +67,8 @@ std::vector<std::string> ComputeFingerprints(const std::vector<Finding>& finding
         hash.Add(finding.message);
         hash.Separator();
         hash.Add(Trim(sources.GetLine(finding.file, finding.line)));
-        const unsigned occurrence = ++seen[{finding.file, hash.Get()}];
-        char text[40];
-        std::snprintf(text, sizeof text, "%016llx:%u", static_cast<unsigned long long>(hash.Get()),
-                      occurrence);
-        result.emplace_back(text);
+        const unsigned occurrence = ++seen[{hash.Get(), finding.file}];
+        result.push_back(FingerprintText(hash.Get(), occurrence));
     }
     return result;
 }

@@ -30,8 +30,8 @@ TEST(FingerprintTest, FollowsTheLineTextNotItsNumber) {
     auto moved = ComputeFingerprints({{after, 4, 2, 26481, "m"}}, sources);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first, moved);
-    EXPECT_EQ(first[0].size(), 18u);
-    EXPECT_EQ(first[0].substr(16), ":1");
+    // Stored baselines hold these: FNV-1a of "26481\0m\0p++;", 16 hex digits.
+    EXPECT_EQ(first[0], "ed35d1e9172d29ce:1");
     // Another id, message or line text is another fingerprint.
     EXPECT_NE(first, ComputeFingerprints({{after, 4, 2, 26482, "m"}}, sources));
     EXPECT_NE(first, ComputeFingerprints({{after, 4, 2, 26481, "n"}}, sources));
