@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cfg/cfg/CfgLoopAnalysis.h"
+#include "cfg/cfg/CfgSuccessorLists.h"
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/ExpressionManager.h"
 #include "cfg/suppress/SuppressionManager.h"
@@ -85,6 +86,7 @@ Cfg::~Cfg() {
     nodes_.clear();
     nodeArena_.Clear();
     loops_.reset();
+    successorLists_.reset();
     // The expression manager refers to the type manager: release it first.
     expressionManager_->Release();
     suppressionManager_->Release();
@@ -221,6 +223,14 @@ void Cfg::ReserveNodes(std::size_t count) {
 
 void Cfg::InvalidateAnalyses() {
     loops_.reset();
+    successorLists_.reset();
+}
+
+std::shared_ptr<const SuccessorLists> Cfg::GetSuccessorLists() {
+    if (successorLists_ == nullptr) {
+        successorLists_ = std::make_shared<const SuccessorLists>(CollectSuccessors(*this));
+    }
+    return successorLists_;
 }
 
 void Cfg::InvalidatePredecessors() {
@@ -229,7 +239,7 @@ void Cfg::InvalidatePredecessors() {
 }
 
 void Cfg::BuildPredecessors() {
-    nodePredecessors_.Build(nodes_, this);
+    nodePredecessors_.Build(*GetSuccessorLists(), nodes_);
     predecessorsValid_ = true;
 }
 

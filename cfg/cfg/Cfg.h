@@ -23,6 +23,7 @@ class SuppressionManager;
 class TypeManager;
 
 class Cfg;
+struct SuccessorLists;
 
 // Gives a node that was made for a graph but never added back to that graph's
 // node storage.
@@ -158,9 +159,18 @@ public:
     void WriteText(std::ostream& out);
     std::string DescribeNode(const CfgNode* node) const;
 
-    // Drops the ordering and loop caches (done whenever a node is added or an
-    // edge changes).
+    // Drops the ordering and loop caches and the successor arrays (done
+    // whenever a node is added or an edge changes).
     void InvalidateAnalyses();
+    // The edges as successor id arrays (cfg/cfg/CfgSuccessorLists.h), collected
+    // on first use and shared by the analyses until the graph changes through
+    // its editing functions (or InvalidateAnalyses).
+    std::shared_ptr<const SuccessorLists> GetSuccessorLists();
+    // Makes `lists`, which must describe the current edges, the shared arrays
+    // (compaction hands over the renumbered ones).
+    void SetSuccessorLists(std::shared_ptr<const SuccessorLists> lists) {
+        successorLists_ = std::move(lists);
+    }
     // Drops the predecessor lists (rebuilt on demand).
     void InvalidatePredecessors();
 
@@ -199,6 +209,7 @@ private:
     bool inTry_ = false;
 
     std::unique_ptr<LoopAnalysis> loops_;
+    std::shared_ptr<const SuccessorLists> successorLists_;
 };
 
 }  // namespace Qor::IR

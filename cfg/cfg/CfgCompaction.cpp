@@ -1,5 +1,6 @@
 #include "cfg/cfg/CfgCompaction.h"
 
+#include <memory>
 #include <vector>
 
 #include "cfg/cfg/Cfg.h"
@@ -78,10 +79,35 @@ public:
             kept[newId_[id]] = node;
         }
         nodes_.swap(kept);
+        cfg_.SetSuccessorLists(Renumbered());
         return removed;
     }
 
 private:
+    // The successor arrays of the kept nodes under their new ids, so that the
+    // analyses that follow need not collect them from the nodes again.
+    std::shared_ptr<const SuccessorLists> Renumbered() const {
+        auto lists = std::make_shared<SuccessorLists>();
+        std::vector<std::uint32_t> oldId(next_);
+        for (std::size_t id = 0; id < newId_.size(); ++id) {
+            if (newId_[id] != kNone) {
+                oldId[newId_[id]] = static_cast<std::uint32_t>(id);
+            }
+        }
+        lists->start.resize(std::size_t{next_} + 1);
+        lists->targets.reserve(successors_.targets.size());
+        for (std::uint32_t id = 0; id < next_; ++id) {
+            lists->start[id] = static_cast<std::uint32_t>(lists->targets.size());
+            for (std::uint32_t successor : successors_.Of(oldId[id])) {
+                if (newId_[successor] != kNone) {  // an exit's edge out may lead nowhere kept
+                    lists->targets.push_back(newId_[successor]);
+                }
+            }
+        }
+        lists->start[next_] = static_cast<std::uint32_t>(lists->targets.size());
+        return lists;
+    }
+
     static std::uint32_t Id(const CfgNode* node) {
         return static_cast<std::uint32_t>(node->GetId());
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +19,7 @@ namespace Qor::IR {
 struct Cfg::LoopAnalysis {
     static constexpr std::uint32_t kNotReached = SuccessorLists::kNone;
 
-    SuccessorLists successors;
+    std::shared_ptr<const SuccessorLists> successors;  // the graph's, when the analysis ran
 
     // Depth-first order from the entry (successors in slot order, same graph only).
     std::vector<std::uint32_t> preorderOf;  // per node id; kNotReached when not reached

@@ -21,7 +21,7 @@ constexpr std::uint32_t kNone = Analysis::kNotReached;
 
 // Preorder numbers and last descendants, successors in slot order.
 void DepthFirst(const Cfg& cfg, Analysis& a) {
-    const SuccessorLists& successors = a.successors;
+    const SuccessorLists& successors = *a.successors;
     const std::uint32_t count = successors.Count();
     a.preorderOf.assign(count, kNone);
     a.order.clear();
@@ -103,7 +103,7 @@ void FindLoops(const Cfg& cfg, Analysis& a, bool withLoopSuccessors) {
     other.start.assign(reached + 1, 0);
     auto forEachEdge = [&](auto&& visit) {
         for (std::uint32_t v = 0; v < reached; ++v) {
-            for (std::uint32_t successor : a.successors.Of(a.order[v])) {
+            for (std::uint32_t successor : a.successors->Of(a.order[v])) {
                 visit(v, a.preorderOf[successor]);
             }
         }
@@ -203,12 +203,9 @@ void FindLoops(const Cfg& cfg, Analysis& a, bool withLoopSuccessors) {
 
 bool Cfg::ComputeLoops(bool withLoopSuccessors) {
     auto analysis = std::make_unique<LoopAnalysis>();
-    analysis->successors = CollectSuccessors(*this);
+    analysis->successors = GetSuccessorLists();
     DepthFirst(*this, *analysis);
     FindLoops(*this, *analysis, withLoopSuccessors);
-    if (!withLoopSuccessors) {
-        analysis->successors = SuccessorLists();  // only loop successors need it later
-    }
     loops_ = std::move(analysis);
     return loops_->anyLoopHead;
 }
@@ -286,7 +283,7 @@ const std::vector<CfgNode*>& Cfg::GetLoopSuccessors(CfgNode* head) {
     std::vector<CfgNode*>& result = a.loopSuccessors[head];
     std::set<CfgNode*> seen;
     for (std::uint32_t p : inOrder) {
-        for (std::uint32_t successor : a.successors.Of(a.order[p])) {
+        for (std::uint32_t successor : a.successors->Of(a.order[p])) {
             CfgNode* node = nodes_[successor];
             if (body.count(node) == 0 && seen.insert(node).second) {
                 result.push_back(node);

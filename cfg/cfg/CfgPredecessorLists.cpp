@@ -7,25 +7,12 @@
 
 namespace Qor::IR {
 
-void PredecessorLists::Build(const std::vector<CfgNode*>& nodes, const Cfg* cfg) {
-    std::vector<List> lists(nodes.size(), List{0, 0, 0});
+void PredecessorLists::Build(const SuccessorLists& successors, const std::vector<CfgNode*>& nodes) {
+    RUK_ASSERT(successors.Count() == nodes.size());
     // Count the edges into each node, then place each list after the previous one.
-    for (std::size_t id = 0; id < nodes.size(); ++id) {
-        if (id + kPrefetchNodesAhead < nodes.size()) {
-            Prefetch(nodes[id + kPrefetchNodesAhead]);
-        }
-        if (id + kPrefetchTargetsAhead < nodes.size()) {
-            Prefetch(nodes[id + kPrefetchTargetsAhead]->successors_.data());
-        }
-        for (const CfgNode* successor : nodes[id]->successors_) {
-            if (successor == nullptr || successor->cfg_ != cfg) {
-                continue;
-            }
-            if (!(successor->id_ < nodes.size())) {
-                RUK_FAIL("id < nodes.size()");
-            }
-            ++lists[successor->id_].capacity;
-        }
+    std::vector<List> lists(nodes.size(), List{0, 0, 0});
+    for (std::uint32_t target : successors.targets) {
+        ++lists[target].capacity;
     }
     std::size_t total = 0;
     for (List& list : lists) {
@@ -33,15 +20,10 @@ void PredecessorLists::Build(const std::vector<CfgNode*>& nodes, const Cfg* cfg)
         total += list.capacity;
     }
     std::vector<CfgNode*> pool(total);
-    for (std::size_t id = 0; id < nodes.size(); ++id) {
-        if (id + kPrefetchTargetsAhead < nodes.size()) {
-            Prefetch(nodes[id + kPrefetchTargetsAhead]->successors_.data());
-        }
-        for (const CfgNode* successor : nodes[id]->successors_) {
-            if (successor != nullptr && successor->cfg_ == cfg) {
-                List& list = lists[successor->id_];
-                pool[list.start + list.size++] = nodes[id];
-            }
+    for (std::uint32_t id = 0; id < successors.Count(); ++id) {
+        for (std::uint32_t target : successors.Of(id)) {
+            List& list = lists[target];
+            pool[list.start + list.size++] = nodes[id];
         }
     }
     lists_ = std::move(lists);

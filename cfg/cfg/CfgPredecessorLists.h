@@ -1,9 +1,9 @@
 #pragma once
 
 // The predecessor lists of a graph's nodes, by node id, kept in one shared pool
-// instead of one heap block per node: built with two passes over the edges,
-// then edited in place. A list that outgrows its room moves to the end of the
-// pool with twice the room; the room it leaves is reclaimed at the next build.
+// instead of one heap block per node: built from the graph's successor id
+// arrays without reading the nodes, then edited in place. A list that outgrows its room moves to
+// the end of the pool with twice the room; the room it leaves is reclaimed at the next build.
 // Private to the graph component.
 
 #include <cstddef>
@@ -15,11 +15,14 @@
 
 namespace Qor::IR {
 
+struct SuccessorLists;
+
 class PredecessorLists {
 public:
-    // One list per node of `nodes`, an entry per edge into it from a node of `cfg`,
-    // in the order of the edges' sources and slots.
-    void Build(const std::vector<CfgNode*>& nodes, const Cfg* cfg);
+    // One list per node of `nodes`, an entry per edge of `successors` (the
+    // graph's edges as id arrays) into it, in the order of the edges' sources
+    // and slots.
+    void Build(const SuccessorLists& successors, const std::vector<CfgNode*>& nodes);
     // No lists; frees the memory.
     void Clear();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cfg/cfg/Cfg.h"
@@ -14,59 +15,60 @@ namespace Qor::IR {
 
 namespace {
 
-enum : std::uint8_t { kNew = 0, kOpen = 1, kDone = 2 };
-
-// `reversed` pushes each node's successors in reverse slot order, so slot 0 is
-// walked first; otherwise the last slot is walked first.
+// `reversed` walks each node's successors in slot order, so slot 0 is walked
+// first; otherwise the last slot is walked first.
 void NumberNodes(Cfg& cfg, bool reversed) {
-    constexpr std::uint32_t kSeparator = SuccessorLists::kNone;
     CfgNode* entry = cfg.GetEntry();
     RUK_ASSERT(entry != NULL);
     RUK_ASSERT(IsNodeOf(cfg, entry));
-    const SuccessorLists successors = CollectSuccessors(cfg);
-    std::vector<std::uint8_t> state(successors.Count(), kNew);
-    std::vector<std::uint32_t> work{static_cast<std::uint32_t>(entry->GetId())};
-    std::vector<std::uint32_t> pending;  // successors still to look at, a separator per node
-    std::vector<std::uint32_t> finished;
+    const std::shared_ptr<const SuccessorLists> shared = cfg.GetSuccessorLists();
+    const SuccessorLists& successors = *shared;
+    const std::uint32_t count = successors.Count();
 
-    while (!work.empty()) {
-        const std::uint32_t node = work.back();
-        if (state[node] == kNew) {
-            state[node] = kOpen;
-            pending.push_back(kSeparator);
-            auto next = successors.Of(node);
-            std::size_t firstPushed = pending.size();
-            pending.insert(pending.end(), next.begin(), next.end());
-            if (reversed) {
-                std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstPushed),
-                             pending.end());
-            }
-        } else if (state[node] != kOpen) {
-            RUK_ASSERT(false);
+    // Per node id: 0 not yet reached, kOpen on the walk's path, else the
+    // 1-based place at which the node finished.
+    constexpr std::uint32_t kOpen = SuccessorLists::kNone;
+    std::vector<std::uint32_t> mark(count, 0);
+    struct Frame {
+        std::uint32_t node;
+        std::uint32_t left;  // successors not yet looked at
+    };
+    std::vector<Frame> stack;
+    stack.reserve(count);  // pages are only touched as deep as the walk goes
+    std::uint32_t finished = 0;
+    auto open = [&](std::uint32_t node) {
+        mark[node] = kOpen;
+        stack.push_back({node, successors.start[node + 1] - successors.start[node]});
+    };
+    open(static_cast<std::uint32_t>(entry->GetId()));
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.left == 0) {
+            mark[top.node] = ++finished;
+            stack.pop_back();
+            continue;
         }
-        for (;;) {
-            const std::uint32_t next = pending.back();
-            pending.pop_back();
-            if (next == kSeparator) {
-                finished.push_back(node);
-                state[node] = kDone;
-                work.pop_back();
-                break;
-            }
-            if (state[next] == kNew) {
-                work.push_back(next);
-                break;
-            }
+        const std::uint32_t first = successors.start[top.node];
+        const std::uint32_t total = successors.start[top.node + 1] - first;
+        const std::uint32_t slot = reversed ? total - top.left : top.left - 1;
+        --top.left;
+        const std::uint32_t next = successors.targets[first + slot];
+        if (mark[next] == 0) {
+            open(next);
         }
     }
 
+    // Reverse postorder: the node that finished last gets 1. Written to the
+    // nodes in id order (mostly their order in memory); unreached nodes keep
+    // their number.
     const std::vector<CfgNode*>& nodes = cfg.GetNodes();
-    const std::size_t count = finished.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        if (k + kPrefetchNodesAhead < count) {
-            PrefetchForWrite(nodes[finished[count - 1 - k - kPrefetchNodesAhead]]);
+    for (std::size_t id = 0; id < count; ++id) {
+        if (id + kPrefetchNodesAhead < count) {
+            PrefetchForWrite(nodes[id + kPrefetchNodesAhead]);
         }
-        nodes[finished[count - 1 - k]]->topoId_ = k + 1;
+        if (mark[id] != 0) {
+            nodes[id]->topoId_ = finished + 1 - mark[id];
+        }
     }
 }
 
