@@ -164,11 +164,7 @@ IR::Expression* FunctionLowerer::Value(const clang::Expr* expression) {
     // Inner expressions come first, so a wrapper that yields its operand's
     // value (parentheses, no-op conversions) leaves the operand's place (and
     // its own is not worked out).
-    IR::LocationManager& locations = tu_.ir.Locations();
-    if (locations.GetPlace(result) == nullptr) {
-        locations.SetPlace(
-            result, tu_.locations.Place(ranges_.Range(expression), expression->getExprLoc()));
-    }
+    tu_.locations.RecordPlace(result, expression);
     return result;
 }
 

@@ -59,6 +59,12 @@ struct FrontEndOptions {
     // that builds every graph of the unit (for a caller that stores the unit's
     // graphs together). Take a reference to keep it past the unit.
     std::function<void(IR::CfgManager& manager)> unitManagerSink;
+    // Places of expressions and declarations are worked out when first asked
+    // for, while the unit's source is at hand (in the sink). When set, those not
+    // asked for are worked out before the unit is torn down, so graphs kept past
+    // the unit carry every place; off, they carry only the places asked for in
+    // the sink (cheaper when only findings need places).
+    bool placesAfterUnit = true;
     // Largest expression nesting lowered; deeper subexpressions become a
     // counted fallback rather than exhausting the stack.
     unsigned maxExpressionDepth = 20000;

@@ -6,7 +6,6 @@
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/expr/Operator.h"
 #include "clang/AST/Type.h"
-#include "frontend/ExpressionRanges.h"
 #include "frontend/GraphBuilder.h"
 #include "frontend/SymbolNaming.h"
 #include "llvm/ADT/DenseMap.h"
@@ -292,7 +291,6 @@ private:
     llvm::DenseMap<const clang::OpaqueValueExpr*, IR::Expression*> opaqueValues_;
     llvm::DenseMap<const clang::Stmt*, bool> producesNodes_;
     llvm::DenseMap<const clang::VarDecl*, const clang::FieldDecl*> captures_;
-    ExpressionRanges ranges_;
     const clang::FieldDecl* thisCapture_ = nullptr;
     unsigned depth_ = 0;
     // Lowering a template's own definition: what depends on its parameters is

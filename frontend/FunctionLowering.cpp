@@ -61,24 +61,21 @@ IR::Symbol* FunctionLowerer::NewLocal(const clang::VarDecl* variable, IR::Type* 
     IR::Symbol* symbol =
         tu_.ir.LocalSymbols().MakeVariable(names_.Unique(name), kind, type, functionSymbol_);
     locals_[variable] = symbol;
-    tu_.ir.Locations().SetPlace(
-        symbol, tu_.locations.Place(variable->getSourceRange(), variable->getLocation()));
+    tu_.locations.RecordPlace(symbol, variable);
     return symbol;
 }
 
 void FunctionLowerer::PlaceDeclarations(const clang::FunctionDecl* function) {
     IR::LocationManager& locations = tu_.ir.Locations();
-    const clang::SourceRange name = function->getNameInfo().getSourceRange();
-    locations.SetPlace(functionSymbol_, tu_.locations.Place(name, function->getLocation()));
+    tu_.locations.RecordNamePlace(functionSymbol_, function);
     locations.SetTemplateName(functionSymbol_, tu_.naming.TemplateName(function));
     if (const auto* constructor = llvm::dyn_cast<clang::CXXConstructorDecl>(function)) {
         for (const clang::FieldDecl* field : constructor->getParent()->fields()) {
             IR::Symbol* symbol = tu_.types.Field(field);
-            if (locations.GetPlace(symbol) != nullptr) {
+            if (locations.HasPlace(symbol)) {
                 continue;  // placed for another constructor
             }
-            locations.SetPlace(symbol,
-                               tu_.locations.Place(field->getSourceRange(), field->getLocation()));
+            tu_.locations.RecordPlace(symbol, field);
             locations.SetTemplateName(symbol, tu_.naming.TemplateName(field));
         }
     }

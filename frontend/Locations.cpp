@@ -1,6 +1,8 @@
 #include "frontend/Locations.h"
 
 #include "cfg/cfg/Location.h"
+#include "clang/AST/Decl.h"
+#include "clang/AST/Expr.h"
 #include "clang/Basic/FileManager.h"
 #include "clang/Basic/SourceManager.h"
 #include "clang/Lex/Lexer.h"
@@ -9,8 +11,72 @@
 namespace Qor::FrontEnd {
 
 LocationMapper::LocationMapper(const clang::SourceManager& sources, IR::LocationManager& locations,
-                               const clang::LangOptions* language)
-    : sources_(sources), locations_(locations), language_(language) {}
+                               const clang::LangOptions* language, bool resolveAtEnd)
+    : sources_(sources), locations_(locations), language_(language), resolveAtEnd_(resolveAtEnd) {
+    locations_.SetPlaceResolver(this);
+}
+
+LocationMapper::~LocationMapper() {
+    if (resolveAtEnd_) {
+        locations_.ResolvePlaces();
+    }
+    locations_.SetPlaceResolver(nullptr);
+}
+
+namespace {
+
+// A place handle: the address of the code (AST nodes are aligned to 8 bytes),
+// its kind in the low bits.
+enum PlaceKind : std::uintptr_t { kExpressionPlace = 0, kDeclarationPlace = 1, kNamePlace = 2 };
+constexpr std::uintptr_t kKindBits = 7;
+
+std::uintptr_t Handle(const void* code, PlaceKind kind) {
+    return reinterpret_cast<std::uintptr_t>(code) | kind;
+}
+
+}  // namespace
+
+// An entity is placed when its focus or its begin is valid, as Place tells.
+void LocationMapper::RecordPlace(const IR::Expression* expression, const clang::Expr* code) {
+    if (code->getExprLoc().isValid() || ranges_.Begin(code).isValid()) {
+        locations_.SetPlaceHandle(expression, Handle(code, kExpressionPlace));
+    }
+}
+
+void LocationMapper::RecordPlace(const IR::Symbol* symbol, const clang::Decl* declaration) {
+    if (declaration->getLocation().isValid() ||
+        declaration->getSourceRange().getBegin().isValid()) {
+        locations_.SetPlaceHandle(symbol, Handle(declaration, kDeclarationPlace));
+    }
+}
+
+void LocationMapper::RecordNamePlace(const IR::Symbol* symbol,
+                                     const clang::FunctionDecl* function) {
+    if (function->getLocation().isValid() ||
+        function->getNameInfo().getSourceRange().getBegin().isValid()) {
+        locations_.SetPlaceHandle(symbol, Handle(function, kNamePlace));
+    }
+}
+
+IR::SourcePlace LocationMapper::Resolve(std::uintptr_t handle) {
+    const void* code = reinterpret_cast<const void*>(handle & ~kKindBits);
+    switch (handle & kKindBits) {
+        case kExpressionPlace: {
+            const auto* expression = static_cast<const clang::Expr*>(code);
+            return Place(ranges_.Range(expression), expression->getExprLoc());
+        }
+        case kDeclarationPlace: {
+            const auto* declaration = static_cast<const clang::Decl*>(code);
+            return Place(declaration->getSourceRange(), declaration->getLocation());
+        }
+        case kNamePlace: {
+            const auto* function = static_cast<const clang::FunctionDecl*>(code);
+            return Place(function->getNameInfo().getSourceRange(), function->getLocation());
+        }
+        default:
+            return {};
+    }
+}
 
 const IR::Location* LocationMapper::Map(clang::SourceLocation location) {
     if (location.isInvalid()) {

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstdint>
+
 #include "cfg/cfg/Location.h"
 #include "clang/Basic/SourceLocation.h"
+#include "frontend/ExpressionRanges.h"
 #include "llvm/ADT/DenseMap.h"
 
 namespace clang {
+class Decl;
+class Expr;
+class FunctionDecl;
 class LangOptions;
 class SourceManager;
 }  // namespace clang
@@ -20,11 +26,30 @@ namespace Qor::FrontEnd {
 // Places (of expressions and declarations) are finer: a piece of code written
 // as a macro's argument is placed where the argument is written, code from a
 // macro's body at the macro's use, with the body's place as its spelling.
-class LocationMapper {
+//
+// Places of IR entities are recorded as handles of the code and worked out
+// only when asked for: the mapper is the location manager's place resolver for
+// its life, so the AST must outlive it.
+class LocationMapper final : public IR::PlaceResolver {
 public:
     // Without language options, places end where their last token begins.
+    // With `resolveAtEnd`, places not asked for are worked out when the mapper
+    // goes (for IR kept past the AST); else they are dropped then.
     LocationMapper(const clang::SourceManager& sources, IR::LocationManager& locations,
-                   const clang::LangOptions* language = nullptr);
+                   const clang::LangOptions* language = nullptr, bool resolveAtEnd = true);
+    ~LocationMapper();
+    LocationMapper(const LocationMapper&) = delete;
+    LocationMapper& operator=(const LocationMapper&) = delete;
+
+    // Records the place of `code` for `expression` (unless it has one): its
+    // range, named at its expression location.
+    void RecordPlace(const IR::Expression* expression, const clang::Expr* code);
+    // Records the place of a declaration for `symbol` (unless it has one): its
+    // range, named at its location.
+    void RecordPlace(const IR::Symbol* symbol, const clang::Decl* declaration);
+    // Records the place of a function's name for `symbol` (unless it has one).
+    void RecordNamePlace(const IR::Symbol* symbol, const clang::FunctionDecl* function);
+    IR::SourcePlace Resolve(std::uintptr_t handle) override;
 
     const IR::Location* Map(clang::SourceLocation location);
     // The place of the code `range` covers, named at `focus` (the range's
@@ -56,6 +81,8 @@ private:
     const clang::SourceManager& sources_;
     IR::LocationManager& locations_;
     const clang::LangOptions* language_;
+    bool resolveAtEnd_;
+    ExpressionRanges ranges_;
     llvm::DenseMap<clang::FileID, std::string_view> fileNames_;
     llvm::DenseMap<unsigned, const IR::Location*> cache_;  // by raw expansion location
     // One past a token's end, by the raw location of the token.

@@ -40,7 +40,8 @@ public:
             options_.unitManagerSink(ir.Cfgs());
         }
         SymbolNaming naming(ast);
-        LocationMapper locations(ast.getSourceManager(), ir.Locations(), &ast.getLangOpts());
+        LocationMapper locations(ast.getSourceManager(), ir.Locations(), &ast.getLangOpts(),
+                                 options_.placesAfterUnit);
         std::function<bool(const clang::RecordDecl*)> recordMethods;
         if (options_.recordMethods) {
             recordMethods = [&](const clang::RecordDecl* record) {

@@ -35,22 +35,51 @@ struct SourcePlace {
 class Expression;
 class Symbol;
 
+// Works out places the builder of the IR recorded as handles: an opaque value
+// only the builder can turn into a place (a front end keeps its own record of
+// the code, and looks up line and column only for the places asked for).
+class PlaceResolver {
+public:
+    // The place `handle` stands for; it has a focus.
+    virtual SourcePlace Resolve(std::uintptr_t handle) = 0;
+
+protected:
+    ~PlaceResolver() = default;
+};
+
 // Owns locations and the file names they share. Pointers returned stay valid
 // for the manager's life. Interning: the same (file, line, column) gives the
 // same Location*.
 //
 // It also keeps the source place of expressions and declared symbols, as the
 // builder of the IR knew them; entities with no recorded place have none (an
-// expression the builder made up, IR read back from storage).
+// expression the builder made up, IR read back from storage). A place may be
+// recorded as a handle of the place resolver, worked out when first asked for
+// (by GetPlace, which then caches it: not for concurrent readers while
+// handles are pending).
 class LocationManager : public Utility::ReferenceCounted {
 public:
     // Records the place of `expression` unless it has one already; a place
     // with no focus is not recorded.
     virtual void SetPlace(const Expression* expression, const SourcePlace& place) = 0;
     virtual void SetPlace(const Symbol* symbol, const SourcePlace& place) = 0;
+    // Records the place as a handle of the place resolver, unless the entity
+    // has a place (worked out or not) already.
+    virtual void SetPlaceHandle(const Expression* expression, std::uintptr_t handle) = 0;
+    virtual void SetPlaceHandle(const Symbol* symbol, std::uintptr_t handle) = 0;
+    // Whether a place is recorded (GetPlace gives it).
+    virtual bool HasPlace(const Expression* expression) const = 0;
+    virtual bool HasPlace(const Symbol* symbol) const = 0;
     // The recorded place, or null.
     virtual const SourcePlace* GetPlace(const Expression* expression) const = 0;
     virtual const SourcePlace* GetPlace(const Symbol* symbol) const = 0;
+
+    // The resolver of place handles (not owned; null: none). While there is
+    // none, places recorded as handles and not yet worked out are absent.
+    virtual void SetPlaceResolver(PlaceResolver* resolver) = 0;
+    // Works out every place still recorded as a handle (before the resolver
+    // goes, for IR kept or stored past it).
+    virtual void ResolvePlaces() = 0;
 
     // The name a function or field of a template instantiation has in the
     // template itself ("Stack<T>::size" for "Stack<int>::size"), so that a

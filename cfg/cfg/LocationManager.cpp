@@ -61,11 +61,33 @@ public:
     void SetPlace(const Symbol* symbol, const SourcePlace& place) override {
         Record(symbolPlaces_, symbol, place);
     }
+    void SetPlaceHandle(const Expression* expression, std::uintptr_t handle) override {
+        RecordHandle(expressionPlaces_, pendingExpressions_, expression, handle);
+    }
+    void SetPlaceHandle(const Symbol* symbol, std::uintptr_t handle) override {
+        RecordHandle(symbolPlaces_, pendingSymbols_, symbol, handle);
+    }
+    bool HasPlace(const Expression* expression) const override {
+        return Has(expressionPlaces_, expression);
+    }
+    bool HasPlace(const Symbol* symbol) const override { return Has(symbolPlaces_, symbol); }
     const SourcePlace* GetPlace(const Expression* expression) const override {
         return Find(expressionPlaces_, expression);
     }
     const SourcePlace* GetPlace(const Symbol* symbol) const override {
         return Find(symbolPlaces_, symbol);
+    }
+
+    void SetPlaceResolver(PlaceResolver* resolver) override { resolver_ = resolver; }
+    void ResolvePlaces() override {
+        for (const Expression* expression : pendingExpressions_) {
+            Find(expressionPlaces_, expression);
+        }
+        for (const Symbol* symbol : pendingSymbols_) {
+            Find(symbolPlaces_, symbol);
+        }
+        pendingExpressions_.clear();
+        pendingSymbols_.clear();
     }
 
     void SetTemplateName(const Symbol* symbol, std::string_view name) override {
@@ -84,18 +106,47 @@ public:
     }
 
 private:
+    // A recorded place: worked out, or the resolver's handle of it.
+    struct Entry {
+        const SourcePlace* place = nullptr;  // null: pending
+        std::uintptr_t handle = 0;
+    };
     template <typename Key>
-    void Record(Utility::PointerMap<Key, const SourcePlace*>& places, const Key* key,
-                const SourcePlace& place) {
-        if (key != nullptr && place.focus != nullptr && places.Find(key) == nullptr) {
-            places.TryEmplace(key, places_.emplace(place));
+    using Places = Utility::PointerMap<Key, Entry>;
+
+    template <typename Key>
+    void Record(Places<Key>& places, const Key* key, const SourcePlace& place) {
+        if (key != nullptr && place.focus != nullptr && !Has(places, key)) {
+            places[key] = Entry{places_.emplace(place), 0};
         }
     }
     template <typename Key>
-    static const SourcePlace* Find(const Utility::PointerMap<Key, const SourcePlace*>& places,
-                                   const Key* key) {
-        const SourcePlace* const* found = places.Find(key);
-        return found == nullptr ? nullptr : *found;
+    void RecordHandle(Places<Key>& places, std::vector<const Key*>& pending, const Key* key,
+                      std::uintptr_t handle) {
+        if (key != nullptr && !Has(places, key)) {
+            places[key] = Entry{nullptr, handle};
+            pending.push_back(key);
+        }
+    }
+    template <typename Key>
+    bool Has(const Places<Key>& places, const Key* key) const {
+        const Entry* found = places.Find(key);
+        return found != nullptr && (found->place != nullptr || resolver_ != nullptr) &&
+               found->place != &noPlace_;
+    }
+    // Works out a pending place when there is a resolver.
+    template <typename Key>
+    const SourcePlace* Find(Places<Key>& places, const Key* key) const {
+        Entry* found = const_cast<Entry*>(places.Find(key));
+        if (found == nullptr) {
+            return nullptr;
+        }
+        if (found->place == nullptr && resolver_ != nullptr) {
+            const SourcePlace place = resolver_->Resolve(found->handle);
+            // A resolver's place has a focus; one without is kept as none.
+            found->place = place.focus != nullptr ? places_.emplace(place) : &noPlace_;
+        }
+        return found->place == &noPlace_ ? nullptr : found->place;
     }
 
     std::size_t Home(std::string_view file, std::uint64_t line, std::uint64_t column) const {
@@ -119,10 +170,17 @@ private:
         }
     }
 
-    // Places and locations in creation order, freed with the manager.
-    Utility::ObjectArena<SourcePlace> places_;
-    Utility::PointerMap<Expression, const SourcePlace*> expressionPlaces_;
-    Utility::PointerMap<Symbol, const SourcePlace*> symbolPlaces_;
+    // Places and locations in creation order, freed with the manager. Places
+    // are worked out from handles on first reading, hence mutable.
+    mutable Utility::ObjectArena<SourcePlace> places_;
+    mutable Places<Expression> expressionPlaces_;
+    mutable Places<Symbol> symbolPlaces_;
+    // Keys recorded as handles, for ResolvePlaces.
+    std::vector<const Expression*> pendingExpressions_;
+    std::vector<const Symbol*> pendingSymbols_;
+    PlaceResolver* resolver_ = nullptr;
+    // Marks a handle the resolver found no place for.
+    static constexpr SourcePlace noPlace_{};
     std::unordered_map<const Symbol*, std::string_view> templateNames_;  // interned
     std::unordered_set<std::string, StringHash, std::equal_to<>> files_;
     Utility::ObjectArena<Location> locations_;

@@ -35,25 +35,27 @@ constexpr int kCStyleCast = 26493;
 constexpr int kLocalUninitialised = 26494;
 constexpr int kMemberUninitialised = 26495;
 
-// An expression a rule may have reported.
+// An expression a rule may have reported. Places are named by the expression
+// that has them (the candidate's own or the nearest enclosing one), and worked
+// out only for the candidates chosen.
 struct Candidate {
     int id = 0;
     const IR::Expression* expression = nullptr;
-    const IR::SourcePlace* place = nullptr;
+    const IR::Expression* placed = nullptr;
     const IR::Expression* subject = nullptr;
-    const IR::SourcePlace* subjectPlace = nullptr;
+    const IR::Expression* subjectPlaced = nullptr;
 };
 
 class NodeCandidates {
 public:
     explicit NodeCandidates(const IR::LocationManager* locations) : locations_(locations) {}
 
-    const IR::SourcePlace* PlaceOf(const IR::Expression* expression,
-                                   const IR::SourcePlace* enclosing) const {
-        const IR::SourcePlace* place = locations_ != nullptr && expression != nullptr
-                                           ? locations_->GetPlace(expression)
-                                           : nullptr;
-        return place != nullptr ? place : enclosing;
+    // The expression whose place `expression` takes: itself when it has one.
+    const IR::Expression* PlaceOf(const IR::Expression* expression,
+                                  const IR::Expression* enclosing) const {
+        const bool placed =
+            locations_ != nullptr && expression != nullptr && locations_->HasPlace(expression);
+        return placed ? expression : enclosing;
     }
 
     // The walk of the bounds rules: pre-order; an Address's operand after its
@@ -61,7 +63,7 @@ public:
     void Bounds(const IR::Expression* root, std::vector<Candidate>& out) const {
         struct Step {
             const IR::Expression* expression;
-            const IR::SourcePlace* enclosing;
+            const IR::Expression* enclosing;
             bool indexCheck;
         };
         std::vector<Step> stack{{root, nullptr, false}};
@@ -72,7 +74,7 @@ public:
             if (e == nullptr) {
                 continue;
             }
-            const IR::SourcePlace* place = PlaceOf(e, step.enclosing);
+            const IR::Expression* place = PlaceOf(e, step.enclosing);
             if (step.indexCheck) {
                 IndexCandidate(*e, place, out);
                 continue;
@@ -111,15 +113,14 @@ public:
     // The walk of the cast rules: a cast before its operand; the value of an
     // assignment before its target.
     void Casts(const IR::Expression* root, std::vector<Candidate>& out) const {
-        std::vector<std::pair<const IR::Expression*, const IR::SourcePlace*>> stack{
-            {root, nullptr}};
+        std::vector<std::pair<const IR::Expression*, const IR::Expression*>> stack{{root, nullptr}};
         while (!stack.empty()) {
             const auto [e, enclosing] = stack.back();
             stack.pop_back();
             if (e == nullptr) {
                 continue;
             }
-            const IR::SourcePlace* place = PlaceOf(e, enclosing);
+            const IR::Expression* place = PlaceOf(e, enclosing);
             const IR::Operator kind = e->GetKind();
             auto child = [e](std::size_t i) {
                 return i < e->GetChildCount() ? e->GetChild(i) : nullptr;
@@ -172,7 +173,7 @@ private:
         return base;
     }
 
-    void IndexCandidate(const IR::Expression& e, const IR::SourcePlace* place,
+    void IndexCandidate(const IR::Expression& e, const IR::Expression* place,
                         std::vector<Candidate>& out) const {
         const IR::Expression* base = IndexBase(e);
         const IR::Expression* index = e.GetChild(1);
@@ -338,8 +339,13 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
             }
         }
         if (ordinal < chosen.size()) {
-            places[i].place = chosen[ordinal]->place;
-            places[i].subject = chosen[ordinal]->subjectPlace;
+            const IR::LocationManager* locations = LocationsOf(defect);
+            auto placeOf = [locations](const IR::Expression* placed) {
+                return placed != nullptr && locations != nullptr ? locations->GetPlace(placed)
+                                                                 : nullptr;
+            };
+            places[i].place = placeOf(chosen[ordinal]->placed);
+            places[i].subject = placeOf(chosen[ordinal]->subjectPlaced);
         }
     }
     return places;

@@ -275,6 +275,8 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         // The unit's graphs are kept for the cache until the unit is done.
         Utility::RefPtr<IR::CfgManager> manager;
         std::vector<Utility::RefPtr<IR::Cfg>> graphs;
+        // Findings need places only in the sink; stored units need them all.
+        unitOptions.placesAfterUnit = key.has_value();
         if (key) {
             unitOptions.unitManagerSink = [&manager](IR::CfgManager& unitManager) {
                 manager = Utility::RefPtr<IR::CfgManager>::Share(&unitManager);
