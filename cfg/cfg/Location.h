@@ -64,7 +64,7 @@ public:
     virtual void SetPlace(const Expression* expression, const SourcePlace& place) = 0;
     virtual void SetPlace(const Symbol* symbol, const SourcePlace& place) = 0;
     // Records the place as a handle of the place resolver, unless the entity
-    // has a place (worked out or not) already.
+    // has a place (worked out or not) already or there is no resolver.
     virtual void SetPlaceHandle(const Expression* expression, std::uintptr_t handle) = 0;
     virtual void SetPlaceHandle(const Symbol* symbol, std::uintptr_t handle) = 0;
     // Whether a place is recorded (GetPlace gives it).

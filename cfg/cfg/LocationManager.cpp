@@ -123,8 +123,9 @@ private:
     template <typename Key>
     void RecordHandle(Places<Key>& places, std::vector<const Key*>& pending, const Key* key,
                       std::uintptr_t handle) {
-        if (key != nullptr && !Has(places, key)) {
-            places[key] = Entry{nullptr, handle};
+        // Without a resolver a handle could never be worked out.
+        if (key != nullptr && resolver_ != nullptr &&
+            places.TryEmplace(key, Entry{nullptr, handle})) {
             pending.push_back(key);
         }
     }
