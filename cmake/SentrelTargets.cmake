@@ -1,11 +1,19 @@
 # Shared settings for the project's own targets.
 
 # Compile settings every target of ours gets: C++20, warnings as errors, the
-# repository root as include root, and __FILE__ relative to the repository.
+# repository root as include root, and __FILE__ relative to the repository
+# (also when a compiler cache hands the compiler paths relative to the build
+# directory).
+file(RELATIVE_PATH sentrel_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" sentrel_source_from_build "${sentrel_source_from_build}")
 function(sentrel_target_defaults target)
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_compile_options(${target} PRIVATE -Wall -Wextra
         "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+    if(sentrel_source_from_build)
+        target_compile_options(${target} PRIVATE
+            "-ffile-prefix-map=${sentrel_source_from_build}/=")
+    endif()
     # Fuzz builds use clang, whose extra warnings must not stop them.
     if(NOT SENTREL_FUZZ)
         target_compile_options(${target} PRIVATE -Werror)
