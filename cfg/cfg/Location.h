@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -37,14 +38,13 @@ class Symbol;
 
 // Works out places the builder of the IR recorded as handles: an opaque value
 // only the builder can turn into a place (a front end keeps its own record of
-// the code, and looks up line and column only for the places asked for).
+// the code, and looks up line and column only for the places asked for; a
+// reader of stored IR keeps the stored places, checked, until asked for).
 class PlaceResolver {
 public:
+    virtual ~PlaceResolver() = default;
     // The place `handle` stands for; it has a focus.
     virtual SourcePlace Resolve(std::uintptr_t handle) = 0;
-
-protected:
-    ~PlaceResolver() = default;
 };
 
 // Owns locations and the file names they share. Pointers returned stay valid
@@ -76,7 +76,13 @@ public:
 
     // The resolver of place handles (not owned; null: none). While there is
     // none, places recorded as handles and not yet worked out are absent.
+    // Handles pending with a resolver the manager owns (AdoptPlaceResolver)
+    // are worked out first, and that resolver is freed.
     virtual void SetPlaceResolver(PlaceResolver* resolver) = 0;
+    // As SetPlaceResolver, but the manager owns `resolver` and keeps it for
+    // its own life (or until another resolver is set): for places that need
+    // nothing outside the manager to be worked out.
+    virtual void AdoptPlaceResolver(std::unique_ptr<PlaceResolver> resolver) = 0;
     // Works out every place still recorded as a handle (before the resolver
     // goes, for IR kept or stored past it).
     virtual void ResolvePlaces() = 0;

@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,7 +79,18 @@ public:
         return Find(symbolPlaces_, symbol);
     }
 
-    void SetPlaceResolver(PlaceResolver* resolver) override { resolver_ = resolver; }
+    void SetPlaceResolver(PlaceResolver* resolver) override {
+        if (owned_ != nullptr && resolver != owned_.get()) {
+            // Its handles mean nothing to any other resolver.
+            ResolvePlaces();
+            owned_.reset();
+        }
+        resolver_ = resolver;
+    }
+    void AdoptPlaceResolver(std::unique_ptr<PlaceResolver> resolver) override {
+        SetPlaceResolver(resolver.get());
+        owned_ = std::move(resolver);
+    }
     void ResolvePlaces() override {
         for (const Expression* expression : pendingExpressions_) {
             Find(expressionPlaces_, expression);
@@ -180,6 +192,7 @@ private:
     std::vector<const Expression*> pendingExpressions_;
     std::vector<const Symbol*> pendingSymbols_;
     PlaceResolver* resolver_ = nullptr;
+    std::unique_ptr<PlaceResolver> owned_;  // when resolver_ is the manager's own
     // Marks a handle the resolver found no place for.
     static constexpr SourcePlace noPlace_{};
     std::unordered_map<const Symbol*, std::string_view> templateNames_;  // interned

@@ -1,9 +1,12 @@
 #include "cfg/storage/PlaceRecords.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cfg/cfg/Cfg.h"
@@ -24,9 +27,8 @@ constexpr std::uint8_t kHasSpelling = 2;
 
 // Calls the visitors for every expression and symbol of the graphs, in the
 // walk's order.
-void Walk(std::span<IR::Cfg* const> graphs,
-          const std::function<void(IR::Cfg&, const IR::Expression*)>& expression,
-          const std::function<void(IR::Cfg&, const IR::Symbol*)>& symbol) {
+template <typename OnExpression, typename OnSymbol>
+void Walk(std::span<IR::Cfg* const> graphs, OnExpression&& expression, OnSymbol&& symbol) {
     std::vector<const IR::Expression*> stack;
     for (IR::Cfg* cfg : graphs) {
         if (cfg == nullptr) {
@@ -131,51 +133,128 @@ void WriteEntries(Utility::BinaryWriter& writer, const std::vector<Entry>& entri
     }
 }
 
-// Reads one list of entries into places by position.
-std::map<std::uint64_t, IR::SourcePlace> ReadEntries(Utility::BinaryReader& reader,
-                                                     const std::vector<std::string>& files,
-                                                     IR::LocationManager& locations) {
-    std::map<std::uint64_t, IR::SourcePlace> places;
-    const std::uint64_t count = reader.ReadVarint();
-    std::uint64_t position = 0;
-    auto file = [&]() -> const std::string& {
-        const std::uint64_t index = reader.ReadVarint();
-        if (index >= files.size()) {
-            throw Utility::IOException("Bad data");
-        }
-        return files[index];
-    };
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t step = reader.ReadVarint();
-        if (step == 0 || position + step < position) {
-            throw Utility::IOException("Bad data");
-        }
-        position += step;
-        const std::string& name = file();
-        const IR::Location* points[3];
-        for (const IR::Location*& point : points) {
-            const std::uint64_t line = reader.ReadVarint();
-            point = locations.MakeLocation(name, line, reader.ReadVarint());
-        }
-        IR::SourcePlace place{points[0], points[1], points[2], nullptr, false};
-        const std::uint8_t flags = reader.ReadByte();
-        if ((flags & ~(kInSystemMacro | kHasSpelling)) != 0) {
-            throw Utility::IOException("Bad data");
-        }
-        place.inSystemMacro = (flags & kInSystemMacro) != 0;
-        if ((flags & kHasSpelling) != 0) {
-            const std::string& spelled = file();
-            const std::uint64_t line = reader.ReadVarint();
-            place.spelling = locations.MakeLocation(spelled, line, reader.ReadVarint());
-        }
-        places.emplace(position - 1, place);
+// The most bytes one place's fields take as varints: file index, three lines
+// and columns, flags, the spelling's file, line and column.
+constexpr std::size_t kMaxFieldBytes = 11 * 10;
+// The fewest bytes a stored place takes: position step, file index, three
+// lines and columns, flags.
+constexpr std::uint64_t kMinEntryBytes = 9;
+
+std::size_t PutVarint(std::uint8_t* to, std::uint64_t value) {
+    std::size_t n = 0;
+    for (; value >= 0x80; value >>= 7) {
+        to[n++] = static_cast<std::uint8_t>(value | 0x80);
     }
-    return places;
+    to[n++] = static_cast<std::uint8_t>(value);
+    return n;
 }
 
+// A varint PutVarint wrote at `at` (trusted), moving past it.
+std::uint64_t TakeVarint(const std::uint8_t*& at) {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t b = *at++;
+        value |= std::uint64_t{b & 0x7fu} << shift;
+        if ((b & 0x80) == 0) {
+            return value;
+        }
+    }
+}
+
+// A stored place: its position in the walk and its handle.
+struct Placed {
+    std::uint64_t position;
+    std::uintptr_t handle;
+};
+
+// The places of a read unit, checked when read and worked out when first
+// asked for. Each place's fields (as stored, less the position) are kept as
+// varints in one buffer; a place's handle is the offset of its fields there.
+// Owned by the location manager the places are made with.
+class StoredPlaces final : public IR::PlaceResolver {
+public:
+    // `sizeHint`: at most the bytes the places take as stored (or the
+    // reader's kUnknownSize).
+    StoredPlaces(IR::LocationManager& locations, std::vector<std::string> files,
+                 std::uint64_t sizeHint)
+        : locations_(locations), files_(std::move(files)) {
+        if (sizeHint != Utility::BinaryReader::kUnknownSize) {
+            fields_.reserve(sizeHint);
+        }
+    }
+
+    // Reads and checks one list of places (every index, position and flag).
+    std::vector<Placed> ReadList(Utility::BinaryReader& reader) {
+        std::vector<Placed> placed;
+        const std::uint64_t count = reader.ReadVarint();
+        if (const std::uint64_t remaining = reader.GetRemaining();
+            remaining != Utility::BinaryReader::kUnknownSize) {
+            placed.reserve(std::min(count, remaining / kMinEntryBytes));
+        }
+        std::uint64_t position = 0;
+        std::uint8_t buffer[kMaxFieldBytes];
+        auto file = [&]() {
+            const std::uint64_t index = reader.ReadVarint();
+            if (index >= files_.size()) {
+                throw Utility::IOException("Bad data");
+            }
+            return index;
+        };
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t step = reader.ReadVarint();
+            if (step == 0 || position + step < position) {
+                throw Utility::IOException("Bad data");
+            }
+            position += step;
+            std::size_t n = PutVarint(buffer, file());
+            for (int value = 0; value < 6; ++value) {
+                n += PutVarint(buffer + n, reader.ReadVarint());
+            }
+            const std::uint8_t flags = reader.ReadByte();
+            if ((flags & ~(kInSystemMacro | kHasSpelling)) != 0) {
+                throw Utility::IOException("Bad data");
+            }
+            buffer[n++] = flags;
+            if ((flags & kHasSpelling) != 0) {
+                n += PutVarint(buffer + n, file());
+                n += PutVarint(buffer + n, reader.ReadVarint());
+                n += PutVarint(buffer + n, reader.ReadVarint());
+            }
+            placed.push_back(Placed{position - 1, fields_.size()});
+            fields_.insert(fields_.end(), buffer, buffer + n);
+        }
+        return placed;
+    }
+
+    IR::SourcePlace Resolve(std::uintptr_t handle) override {
+        const std::uint8_t* at = fields_.data() + handle;
+        const std::string& name = files_[TakeVarint(at)];
+        const IR::Location* points[3];
+        for (const IR::Location*& point : points) {
+            const std::uint64_t line = TakeVarint(at);
+            point = locations_.MakeLocation(name, line, TakeVarint(at));
+        }
+        IR::SourcePlace place{points[0], points[1], points[2], nullptr, false};
+        const std::uint8_t flags = *at++;
+        place.inSystemMacro = (flags & kInSystemMacro) != 0;
+        if ((flags & kHasSpelling) != 0) {
+            const std::string& spelled = files_[TakeVarint(at)];
+            const std::uint64_t line = TakeVarint(at);
+            place.spelling = locations_.MakeLocation(spelled, line, TakeVarint(at));
+        }
+        return place;
+    }
+
+private:
+    IR::LocationManager& locations_;  // the owner
+    std::vector<std::string> files_;
+    std::vector<std::uint8_t> fields_;
+};
+
 // Reads the template names of symbols by position.
-std::map<std::uint64_t, std::string> ReadTemplateNames(Utility::BinaryReader& reader) {
-    std::map<std::uint64_t, std::string> names;
+std::vector<std::pair<std::uint64_t, std::string>> ReadTemplateNames(
+    Utility::BinaryReader& reader) {
+    std::vector<std::pair<std::uint64_t, std::string>> names;
     const std::uint64_t count = reader.ReadVarint();
     std::uint64_t position = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -188,7 +267,7 @@ std::map<std::uint64_t, std::string> ReadTemplateNames(Utility::BinaryReader& re
         if (name.empty()) {
             throw Utility::IOException("Bad data");
         }
-        names.emplace(position - 1, std::move(name));
+        names.emplace_back(position - 1, std::move(name));
     }
     return names;
 }
@@ -254,33 +333,51 @@ void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs)
     if (locations == nullptr) {
         return;
     }
-    const std::map<std::uint64_t, IR::SourcePlace> expressions =
-        ReadEntries(reader, files, *locations);
-    const std::map<std::uint64_t, IR::SourcePlace> symbols = ReadEntries(reader, files, *locations);
-    const std::map<std::uint64_t, std::string> templateNames = ReadTemplateNames(reader);
+    auto stored =
+        std::make_unique<StoredPlaces>(*locations, std::move(files), reader.GetRemaining());
+    const std::vector<Placed> expressions = stored->ReadList(reader);
+    const std::vector<Placed> symbols = stored->ReadList(reader);
+    const std::vector<std::pair<std::uint64_t, std::string>> templateNames =
+        ReadTemplateNames(reader);
+    StoredPlaces& resolver = *stored;
+    locations->AdoptPlaceResolver(std::move(stored));
+
+    // Positions ascend: the walk meets them in order.
+    auto record = [&](IR::Cfg& cfg, const auto* entity, std::uintptr_t handle) {
+        IR::LocationManager* own = cfg.GetLocationManager();
+        if (own == locations) {
+            own->SetPlaceHandle(entity, handle);
+        } else {
+            own->SetPlace(entity, resolver.Resolve(handle));
+        }
+    };
     std::uint64_t expressionPosition = 0;
     std::uint64_t symbolPosition = 0;
+    std::size_t nextExpression = 0;
+    std::size_t nextSymbol = 0;
+    std::size_t nextName = 0;
     Walk(
         graphs,
         [&](IR::Cfg& cfg, const IR::Expression* e) {
-            if (auto found = expressions.find(expressionPosition++); found != expressions.end()) {
-                cfg.GetLocationManager()->SetPlace(e, found->second);
+            if (nextExpression < expressions.size() &&
+                expressions[nextExpression].position == expressionPosition) {
+                record(cfg, e, expressions[nextExpression++].handle);
             }
+            ++expressionPosition;
         },
         [&](IR::Cfg& cfg, const IR::Symbol* s) {
-            if (auto found = symbols.find(symbolPosition); found != symbols.end()) {
-                cfg.GetLocationManager()->SetPlace(s, found->second);
+            if (nextSymbol < symbols.size() && symbols[nextSymbol].position == symbolPosition) {
+                record(cfg, s, symbols[nextSymbol++].handle);
             }
-            if (auto found = templateNames.find(symbolPosition); found != templateNames.end()) {
-                cfg.GetLocationManager()->SetTemplateName(s, found->second);
+            if (nextName < templateNames.size() &&
+                templateNames[nextName].first == symbolPosition) {
+                cfg.GetLocationManager()->SetTemplateName(s, templateNames[nextName++].second);
             }
             ++symbolPosition;
         });
-    if (!expressions.empty() && expressions.rbegin()->first >= expressionPosition) {
-        throw Utility::IOException("Bad data");
-    }
-    if ((!symbols.empty() && symbols.rbegin()->first >= symbolPosition) ||
-        (!templateNames.empty() && templateNames.rbegin()->first >= symbolPosition)) {
+    // Places for positions beyond the graphs.
+    if (nextExpression != expressions.size() || nextSymbol != symbols.size() ||
+        nextName != templateNames.size()) {
         throw Utility::IOException("Bad data");
     }
 }

@@ -36,8 +36,11 @@ namespace Qor::IO {
 void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs);
 
 // Reads places written for graphs of the same shape and records them with
-// each graph's location manager. Untrusted input: an index or position out of
-// range raises IOException ("Bad data"); a short input "End of file".
+// each graph's location manager. The places are checked here, in full, and
+// kept compactly by a place resolver the (first) graph's location manager
+// owns: line and column locations are made only for places asked for
+// (LocationManager::GetPlace). Untrusted input: an index, position or flag
+// out of range raises IOException ("Bad data"); a short input "End of file".
 void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs);
 
 }  // namespace Qor::IO

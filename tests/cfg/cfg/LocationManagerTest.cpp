@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cfg/cfg/Location.h"
@@ -12,7 +13,13 @@ namespace {
 // Places from handles: handle n is placed on line n; handle 0 has no place.
 class LineResolver final : public PlaceResolver {
 public:
-    explicit LineResolver(LocationManager& locations) : locations_(locations) {}
+    explicit LineResolver(LocationManager& locations, bool* gone = nullptr)
+        : locations_(locations), gone_(gone) {}
+    ~LineResolver() override {
+        if (gone_ != nullptr) {
+            *gone_ = true;
+        }
+    }
 
     SourcePlace Resolve(std::uintptr_t handle) override {
         resolved.push_back(handle);
@@ -27,6 +34,7 @@ public:
 
 private:
     LocationManager& locations_;
+    bool* gone_;
 };
 
 // The manager keys places by address only: stand-ins for IR entities.
@@ -120,6 +128,30 @@ TEST_F(LazyPlacesTest, AHandleWithoutPlaceIsAskedOnceAndGivesNone) {
     EXPECT_EQ(locations.GetPlace(entities.Expr(0)), nullptr);
     EXPECT_FALSE(locations.HasPlace(entities.Expr(0)));
     EXPECT_EQ(resolver.resolved.size(), 1u);
+}
+
+TEST_F(LazyPlacesTest, AnAdoptedResolverLivesUntilAnotherIsSetOrTheManagerGoes) {
+    bool gone = false;
+    auto owned = std::make_unique<LineResolver>(locations, &gone);
+    const LineResolver& adopted = *owned;
+    locations.AdoptPlaceResolver(std::move(owned));
+    locations.SetPlaceHandle(entities.Expr(0), 5);
+    locations.SetPlaceHandle(entities.Expr(1), 6);
+    EXPECT_EQ(locations.GetPlace(entities.Expr(0))->focus->line, 5u);
+    EXPECT_EQ(adopted.resolved.size(), 1u);
+
+    // Its handles mean nothing to another resolver: worked out before it goes.
+    locations.SetPlaceResolver(&resolver);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(locations.GetPlace(entities.Expr(1))->focus->line, 6u);
+    EXPECT_TRUE(resolver.resolved.empty());
+
+    bool goneWithManager = false;
+    auto other = Utility::RefPtr<LocationManager>::Adopt(CreateLocationManager());
+    other->AdoptPlaceResolver(std::make_unique<LineResolver>(*other, &goneWithManager));
+    other->SetPlaceHandle(entities.Expr(2), 9);
+    other.reset();
+    EXPECT_TRUE(goneWithManager);
 }
 
 }  // namespace
