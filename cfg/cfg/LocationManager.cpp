@@ -143,13 +143,17 @@ private:
     }
     template <typename Key>
     bool Has(const Places<Key>& places, const Key* key) const {
-        const Entry* found = places.Find(key);
+        // The table's empty slots have a null key.
+        const Entry* found = key != nullptr ? places.Find(key) : nullptr;
         return found != nullptr && (found->place != nullptr || resolver_ != nullptr) &&
                found->place != &noPlace_;
     }
     // Works out a pending place when there is a resolver.
     template <typename Key>
     const SourcePlace* Find(Places<Key>& places, const Key* key) const {
+        if (key == nullptr) {
+            return nullptr;  // not an empty slot's entry
+        }
         Entry* found = const_cast<Entry*>(places.Find(key));
         if (found == nullptr) {
             return nullptr;

@@ -133,33 +133,74 @@ void WriteEntries(Utility::BinaryWriter& writer, const std::vector<Entry>& entri
     }
 }
 
-// The most bytes one place's fields take as varints: file index, three lines
-// and columns, flags, the spelling's file, line and column.
-constexpr std::size_t kMaxFieldBytes = 11 * 10;
 // The fewest bytes a stored place takes: position step, file index, three
 // lines and columns, flags.
 constexpr std::uint64_t kMinEntryBytes = 9;
 
-std::size_t PutVarint(std::uint8_t* to, std::uint64_t value) {
-    std::size_t n = 0;
-    for (; value >= 0x80; value >>= 7) {
-        to[n++] = static_cast<std::uint8_t>(value | 0x80);
-    }
-    to[n++] = static_cast<std::uint8_t>(value);
-    return n;
-}
+// Reads stored bytes in place, with BinaryReader's checks: "End of file" when
+// they run short; "Bad data" for a varint beyond 64 bits or a text longer
+// than the bytes left.
+class Cursor {
+public:
+    Cursor(const std::uint8_t* at, const std::uint8_t* end) : at_(at), end_(end) {}
 
-// A varint PutVarint wrote at `at` (trusted), moving past it.
-std::uint64_t TakeVarint(const std::uint8_t*& at) {
-    std::uint64_t value = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const std::uint8_t b = *at++;
-        value |= std::uint64_t{b & 0x7fu} << shift;
-        if ((b & 0x80) == 0) {
-            return value;
+    // Most stored numbers (lines, columns, indexes) take one or two bytes:
+    // those cases inline.
+    [[gnu::always_inline]] std::uint64_t Varint() {
+        if (end_ - at_ >= 2) {
+            const std::uint8_t low = at_[0];
+            if (low < 0x80) {
+                ++at_;
+                return low;
+            }
+            if (at_[1] < 0x80) {
+                const std::uint64_t value = (low & 0x7fu) | (std::uint64_t{at_[1]} << 7);
+                at_ += 2;
+                return value;
+            }
+        }
+        return VarintSlowly();
+    }
+    std::uint8_t Byte() {
+        if (at_ == end_) {
+            throw Utility::IOException("End of file");
+        }
+        return *at_++;
+    }
+    std::string Text() {
+        const std::uint64_t length = Varint();
+        if (length > Left()) {
+            throw Utility::IOException("Bad data");
+        }
+        std::string text(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(length));
+        at_ += length;
+        return text;
+    }
+    const std::uint8_t* At() const { return at_; }
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
+
+private:
+    [[gnu::noinline]] std::uint64_t VarintSlowly() {
+        std::uint64_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const std::uint8_t b = Byte();
+            const std::uint64_t group = b & 0x7fu;
+            if (shift == 63 && group > 1) {
+                throw Utility::IOException("Bad data");  // more than 64 bits
+            }
+            value |= group << shift;
+            if ((b & 0x80) == 0) {
+                return value;
+            }
+            if (shift == 63) {
+                throw Utility::IOException("Bad data");  // an eleventh byte
+            }
         }
     }
-}
+
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+};
 
 // A stored place: its position in the walk and its handle.
 struct Placed {
@@ -168,79 +209,69 @@ struct Placed {
 };
 
 // The places of a read unit, checked when read and worked out when first
-// asked for. Each place's fields (as stored, less the position) are kept as
-// varints in one buffer; a place's handle is the offset of its fields there.
-// Owned by the location manager the places are made with.
+// asked for. The stored bytes are kept as they are; a place's handle is the
+// offset of its fields (after the position) there. Owned by the location
+// manager the places are made with.
 class StoredPlaces final : public IR::PlaceResolver {
 public:
-    // `sizeHint`: at most the bytes the places take as stored (or the
-    // reader's kUnknownSize).
     StoredPlaces(IR::LocationManager& locations, std::vector<std::string> files,
-                 std::uint64_t sizeHint)
-        : locations_(locations), files_(std::move(files)) {
-        if (sizeHint != Utility::BinaryReader::kUnknownSize) {
-            fields_.reserve(sizeHint);
-        }
-    }
+                 std::span<const std::uint8_t> bytes)
+        : locations_(locations), files_(std::move(files)), bytes_(bytes.begin(), bytes.end()) {}
+
+    Cursor Start() const { return Cursor(bytes_.data(), bytes_.data() + bytes_.size()); }
 
     // Reads and checks one list of places (every index, position and flag).
-    std::vector<Placed> ReadList(Utility::BinaryReader& reader) {
+    std::vector<Placed> ReadList(Cursor& cursor) const {
         std::vector<Placed> placed;
-        const std::uint64_t count = reader.ReadVarint();
-        if (const std::uint64_t remaining = reader.GetRemaining();
-            remaining != Utility::BinaryReader::kUnknownSize) {
-            placed.reserve(std::min(count, remaining / kMinEntryBytes));
-        }
+        const std::uint64_t count = cursor.Varint();
+        placed.reserve(std::min<std::uint64_t>(count, cursor.Left() / kMinEntryBytes));
         std::uint64_t position = 0;
-        std::uint8_t buffer[kMaxFieldBytes];
         auto file = [&]() {
-            const std::uint64_t index = reader.ReadVarint();
-            if (index >= files_.size()) {
+            if (cursor.Varint() >= files_.size()) {
                 throw Utility::IOException("Bad data");
             }
-            return index;
         };
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t step = reader.ReadVarint();
+            const std::uint64_t step = cursor.Varint();
             if (step == 0 || position + step < position) {
                 throw Utility::IOException("Bad data");
             }
             position += step;
-            std::size_t n = PutVarint(buffer, file());
+            const std::uintptr_t handle = static_cast<std::uintptr_t>(cursor.At() - bytes_.data());
+            file();
             for (int value = 0; value < 6; ++value) {
-                n += PutVarint(buffer + n, reader.ReadVarint());
+                cursor.Varint();
             }
-            const std::uint8_t flags = reader.ReadByte();
+            const std::uint8_t flags = cursor.Byte();
             if ((flags & ~(kInSystemMacro | kHasSpelling)) != 0) {
                 throw Utility::IOException("Bad data");
             }
-            buffer[n++] = flags;
             if ((flags & kHasSpelling) != 0) {
-                n += PutVarint(buffer + n, file());
-                n += PutVarint(buffer + n, reader.ReadVarint());
-                n += PutVarint(buffer + n, reader.ReadVarint());
+                file();
+                cursor.Varint();
+                cursor.Varint();
             }
-            placed.push_back(Placed{position - 1, fields_.size()});
-            fields_.insert(fields_.end(), buffer, buffer + n);
+            placed.push_back(Placed{position - 1, handle});
         }
         return placed;
     }
 
     IR::SourcePlace Resolve(std::uintptr_t handle) override {
-        const std::uint8_t* at = fields_.data() + handle;
-        const std::string& name = files_[TakeVarint(at)];
+        // Checked when read.
+        Cursor at(bytes_.data() + handle, bytes_.data() + bytes_.size());
+        const std::string& name = files_[at.Varint()];
         const IR::Location* points[3];
         for (const IR::Location*& point : points) {
-            const std::uint64_t line = TakeVarint(at);
-            point = locations_.MakeLocation(name, line, TakeVarint(at));
+            const std::uint64_t line = at.Varint();
+            point = locations_.MakeLocation(name, line, at.Varint());
         }
         IR::SourcePlace place{points[0], points[1], points[2], nullptr, false};
-        const std::uint8_t flags = *at++;
+        const std::uint8_t flags = at.Byte();
         place.inSystemMacro = (flags & kInSystemMacro) != 0;
         if ((flags & kHasSpelling) != 0) {
-            const std::string& spelled = files_[TakeVarint(at)];
-            const std::uint64_t line = TakeVarint(at);
-            place.spelling = locations_.MakeLocation(spelled, line, TakeVarint(at));
+            const std::string& spelled = files_[at.Varint()];
+            const std::uint64_t line = at.Varint();
+            place.spelling = locations_.MakeLocation(spelled, line, at.Varint());
         }
         return place;
     }
@@ -248,22 +279,21 @@ public:
 private:
     IR::LocationManager& locations_;  // the owner
     std::vector<std::string> files_;
-    std::vector<std::uint8_t> fields_;
+    std::vector<std::uint8_t> bytes_;
 };
 
 // Reads the template names of symbols by position.
-std::vector<std::pair<std::uint64_t, std::string>> ReadTemplateNames(
-    Utility::BinaryReader& reader) {
+std::vector<std::pair<std::uint64_t, std::string>> ReadTemplateNames(Cursor& reader) {
     std::vector<std::pair<std::uint64_t, std::string>> names;
-    const std::uint64_t count = reader.ReadVarint();
+    const std::uint64_t count = reader.Varint();
     std::uint64_t position = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t step = reader.ReadVarint();
+        const std::uint64_t step = reader.Varint();
         if (step == 0 || position + step < position) {
             throw Utility::IOException("Bad data");
         }
         position += step;
-        std::string name = reader.ReadText();
+        std::string name = reader.Text();
         if (name.empty()) {
             throw Utility::IOException("Bad data");
         }
@@ -318,12 +348,14 @@ void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs
     }
 }
 
-void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs) {
+std::size_t ReadPlaces(std::span<const std::uint8_t> bytes, std::span<IR::Cfg* const> graphs) {
+    Cursor names(bytes.data(), bytes.data() + bytes.size());
     std::vector<std::string> files;
-    const std::uint64_t fileCount = reader.ReadVarint();
+    const std::uint64_t fileCount = names.Varint();
     for (std::uint64_t i = 0; i < fileCount; ++i) {
-        files.push_back(reader.ReadText());
+        files.push_back(names.Text());
     }
+    const std::size_t namesSize = bytes.size() - names.Left();
     IR::LocationManager* locations = nullptr;
     for (IR::Cfg* cfg : graphs) {
         if (cfg != nullptr && locations == nullptr) {
@@ -331,14 +363,16 @@ void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs)
         }
     }
     if (locations == nullptr) {
-        return;
+        return namesSize;
     }
     auto stored =
-        std::make_unique<StoredPlaces>(*locations, std::move(files), reader.GetRemaining());
+        std::make_unique<StoredPlaces>(*locations, std::move(files), bytes.subspan(namesSize));
+    Cursor reader = stored->Start();
     const std::vector<Placed> expressions = stored->ReadList(reader);
     const std::vector<Placed> symbols = stored->ReadList(reader);
     const std::vector<std::pair<std::uint64_t, std::string>> templateNames =
         ReadTemplateNames(reader);
+    const std::size_t size = bytes.size() - reader.Left();
     StoredPlaces& resolver = *stored;
     locations->AdoptPlaceResolver(std::move(stored));
 
@@ -378,6 +412,20 @@ void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs)
     // Places for positions beyond the graphs.
     if (nextExpression != expressions.size() || nextSymbol != symbols.size() ||
         nextName != templateNames.size()) {
+        throw Utility::IOException("Bad data");
+    }
+    return size;
+}
+
+void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t got = 1; got != 0;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + 64 * 1024);
+        got = reader.ReadBytes(bytes.data() + at, 64 * 1024);
+        bytes.resize(at + got);
+    }
+    if (ReadPlaces(bytes, graphs) != bytes.size()) {
         throw Utility::IOException("Bad data");
     }
 }

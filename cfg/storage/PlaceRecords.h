@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace Qor::IR {
@@ -35,12 +37,17 @@ namespace Qor::IO {
 // target expression, so that the walk meets what the reader will.
 void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs);
 
-// Reads places written for graphs of the same shape and records them with
-// each graph's location manager. The places are checked here, in full, and
-// kept compactly by a place resolver the (first) graph's location manager
-// owns: line and column locations are made only for places asked for
+// Reads places written for graphs of the same shape from the start of
+// `bytes` and records them with each graph's location manager; answers the
+// number of bytes they take. The places are checked here, in full, and kept
+// (a copy of the bytes) by a place resolver the first graph's location
+// manager owns: line and column locations are made only for places asked for
 // (LocationManager::GetPlace). Untrusted input: an index, position or flag
 // out of range raises IOException ("Bad data"); a short input "End of file".
+std::size_t ReadPlaces(std::span<const std::uint8_t> bytes, std::span<IR::Cfg* const> graphs);
+
+// The same for places that are the rest of `reader`: bytes after them are
+// "Bad data".
 void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs);
 
 }  // namespace Qor::IO

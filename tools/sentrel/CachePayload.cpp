@@ -1,6 +1,5 @@
 #include "tools/sentrel/CachePayload.h"
 
-#include "cfg/persist/MemoryBinaryReader.h"
 #include "cfg/persist/MemoryBinaryWriter.h"
 #include "cfg/storage/PlaceRecords.h"
 #include "utility/IOException.h"
@@ -44,10 +43,9 @@ IO::LoadedUnit ReadUnitPayload(std::span<const std::uint8_t> payload) {
     for (const Utility::RefPtr<IR::Cfg>& cfg : unit.graphs) {
         graphs.push_back(cfg.get());
     }
-    Utility::MemoryBinaryReader places(unitBytes + unitLength,
-                                       payload.size() - kUnitLengthSize - unitLength);
-    IO::ReadPlaces(places, graphs);
-    if (places.GetRemaining() != 0) {
+    const std::span<const std::uint8_t> places =
+        payload.subspan(kUnitLengthSize + static_cast<std::size_t>(unitLength));
+    if (IO::ReadPlaces(places, graphs) != places.size()) {
         throw Utility::IOException("Bad data");
     }
     return unit;

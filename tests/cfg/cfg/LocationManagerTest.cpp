@@ -59,6 +59,9 @@ TEST_F(LazyPlacesTest, HandlesAreWorkedOutOnceWhenFirstAskedFor) {
     locations.SetPlaceHandle(entities.Sym(1), 30);
     EXPECT_TRUE(locations.HasPlace(entities.Expr(0)));
     EXPECT_FALSE(locations.HasPlace(entities.Expr(2)));
+    // No entity: none (not an empty slot of the table).
+    EXPECT_FALSE(locations.HasPlace(static_cast<const Expression*>(nullptr)));
+    EXPECT_EQ(locations.GetPlace(static_cast<const Symbol*>(nullptr)), nullptr);
     EXPECT_TRUE(resolver.resolved.empty());
 
     const SourcePlace* place = locations.GetPlace(entities.Expr(0));
