@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Qor::Sentrel {
@@ -29,6 +30,17 @@ private:
 
 }  // namespace
 
+std::uint8_t* FileBytes::Reserve(std::size_t capacity) {
+    if (capacity > capacity_) {
+        capacity = std::max(capacity, 2 * capacity_);  // a file read in pieces: few copies
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        std::copy_n(data_.get(), size_, grown.get());
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    return data_.get();
+}
+
 bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     bytes.clear();
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -40,10 +52,8 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     std::size_t want = static_cast<std::size_t>(status.st_size) + 1;
     std::size_t have = 0;
     for (;;) {
-        if (bytes.size() < have + want) {
-            bytes.resize(have + want);
-        }
-        const ssize_t got = ::read(file.Get(), bytes.data() + have, want);
+        std::uint8_t* at = bytes.Reserve(have + want) + have;
+        const ssize_t got = ::read(file.Get(), at, want);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -55,9 +65,9 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
             break;
         }
         have += static_cast<std::size_t>(got);
+        bytes.SetSize(have);
         want = 64 * 1024;  // the file grew: read on in pieces
     }
-    bytes.resize(have);
     return true;
 }
 

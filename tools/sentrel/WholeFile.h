@@ -1,36 +1,35 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
+#include <span>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace Qor::Sentrel {
 
-// Leaves the bytes a vector grows by uninitialised: a buffer that is about to
-// be read into need not be cleared first.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
+// A buffer of bytes read from a file. Unlike a vector, growing it leaves the
+// new bytes untouched (they are about to be read into), and clearing it keeps
+// its storage, so one buffer can serve a run of files.
+class FileBytes {
+public:
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    operator std::span<const std::uint8_t>() const { return {data_.get(), size_}; }
 
-using FileBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+    // Room for at least `capacity` bytes, keeping the first size() bytes; the
+    // bytes past size() are unspecified. Raises std::bad_alloc.
+    std::uint8_t* Reserve(std::size_t capacity);
+    // Takes the first `size` bytes (at most the room reserved) as the contents.
+    void SetSize(std::size_t size) { size_ = size; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // Replaces `bytes` with the contents of the regular file at `path`, read
 // with one system call where the file allows (its size is taken first; a
