@@ -11,6 +11,7 @@
 #include "cfg/persist/MemoryBinaryReader.h"
 #include "cfg/persist/MemoryBinaryWriter.h"
 #include "cfg/storage/UnitFile.h"
+#include "cfg/storage/testing/PlaceText.h"
 #include "cfg/storage/testing/SampleUnit.h"
 #include "utility/IOException.h"
 
@@ -45,19 +46,6 @@ Entities Collect(const std::vector<IR::Cfg*>& graphs) {
         }
     }
     return entities;
-}
-
-std::string Describe(const IR::SourcePlace* place) {
-    if (place == nullptr) {
-        return "none";
-    }
-    auto point = [](const IR::Location* l) {
-        return l == nullptr ? std::string("-")
-                            : std::string(l->fileName) + ":" + std::to_string(l->line) + ":" +
-                                  std::to_string(l->column);
-    };
-    return point(place->begin) + " " + point(place->end) + " " + point(place->focus) + " " +
-           point(place->spelling) + (place->inSystemMacro ? " system" : "");
 }
 
 std::vector<IR::Cfg*> Pointers(const LoadedUnit& unit) {
@@ -113,13 +101,13 @@ TEST(PlaceRecordsTest, PlacesComeBackOnTheSameExpressionsAndSymbols) {
     ASSERT_EQ(loaded.symbols.size(), original.symbols.size());
     const IR::LocationManager& readLocations = *read.manager->GetLocationManager();
     for (std::size_t i = 0; i < original.expressions.size(); ++i) {
-        EXPECT_EQ(Describe(readLocations.GetPlace(loaded.expressions[i])),
-                  Describe(locations.GetPlace(original.expressions[i])))
+        EXPECT_EQ(Testing::DescribePlace(readLocations.GetPlace(loaded.expressions[i])),
+                  Testing::DescribePlace(locations.GetPlace(original.expressions[i])))
             << "expression " << i;
     }
     for (std::size_t i = 0; i < original.symbols.size(); ++i) {
-        EXPECT_EQ(Describe(readLocations.GetPlace(loaded.symbols[i])),
-                  Describe(locations.GetPlace(original.symbols[i])))
+        EXPECT_EQ(Testing::DescribePlace(readLocations.GetPlace(loaded.symbols[i])),
+                  Testing::DescribePlace(locations.GetPlace(original.symbols[i])))
             << "symbol " << i;
         EXPECT_EQ(readLocations.GetTemplateName(loaded.symbols[i]),
                   locations.GetTemplateName(original.symbols[i]))

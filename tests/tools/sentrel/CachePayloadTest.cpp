@@ -13,6 +13,7 @@
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/Expression.h"
+#include "cfg/storage/testing/PlaceText.h"
 #include "cfg/storage/testing/SampleUnit.h"
 #include "utility/IOException.h"
 
@@ -44,19 +45,6 @@ Entities Pick(const Graphs& graphs) {
     return entities;
 }
 
-std::string Describe(const IR::SourcePlace* place) {
-    if (place == nullptr) {
-        return "none";
-    }
-    auto point = [](const IR::Location* l) {
-        return l == nullptr ? std::string("-")
-                            : std::string(l->fileName) + ":" + std::to_string(l->line) + ":" +
-                                  std::to_string(l->column);
-    };
-    return point(place->begin) + " " + point(place->end) + " " + point(place->focus) + " " +
-           point(place->spelling) + (place->inSystemMacro ? " system" : "");
-}
-
 // The places of the placed entities and one unplaced expression. (Equal
 // expressions may come back as one: the others are not compared.)
 std::vector<std::string> Handful(const IO::LoadedUnit& unit) {
@@ -64,10 +52,10 @@ std::vector<std::string> Handful(const IO::LoadedUnit& unit) {
     const IR::LocationManager& locations = *unit.manager->GetLocationManager();
     std::vector<std::string> places;
     for (std::size_t i = 0; i < 7; ++i) {
-        places.push_back(Describe(locations.GetPlace(entities.expressions[i])));
+        places.push_back(IO::Testing::DescribePlace(locations.GetPlace(entities.expressions[i])));
     }
     for (const IR::Symbol* s : {entities.symbols.front(), entities.symbols.back()}) {
-        places.push_back(Describe(locations.GetPlace(s)));
+        places.push_back(IO::Testing::DescribePlace(locations.GetPlace(s)));
     }
     return places;
 }
@@ -77,10 +65,10 @@ void AskAll(const IO::LoadedUnit& unit) {
     const Entities entities = Pick(unit.graphs);
     const IR::LocationManager& locations = *unit.manager->GetLocationManager();
     for (const IR::Expression* e : entities.expressions) {
-        Describe(locations.GetPlace(e));
+        IO::Testing::DescribePlace(locations.GetPlace(e));
     }
     for (const IR::Symbol* s : entities.symbols) {
-        Describe(locations.GetPlace(s));
+        IO::Testing::DescribePlace(locations.GetPlace(s));
     }
 }
 
