@@ -41,32 +41,37 @@ struct ExpressionRecord {
 // valid for the manager's life. Expressions are not interned: identity is
 // pointer identity. All queries require a non-null expression.
 //
-// The fields are packed (56 bytes): the operator-specific value shares one
+// The fields are packed (64 bytes): the operator-specific value shares one
 // slot, and children and texts live in runs the manager owns.
 class Expression {
 public:
+    // GetOrdinal of an expression without one.
+    static constexpr std::uint32_t kNoOrdinal = ~std::uint32_t{0};
+
     // What the manager fills in. `value` holds, by operator: the integer of an
     // integer Constant and the primitive kind of an AnnotationPrimitive
     // (`integer`); the double of a float Constant; the text of a String or an
     // UnboundReference; the text of a WideString; the index of a Parameter or
     // CalleeParameter; the type operand of CatchTest, DynamicCast and
-    // StaticTypeId. Every other operator leaves it zero.
+    // StaticTypeId; the temporary value bound to a Symbol. Every other
+    // operator leaves it zero.
     struct Fields {
         Operator kind = Operator::Nop;
         CastKind castKind = CastKind::None;
         std::uint32_t childCount = 0;
+        std::uint32_t ordinal = kNoOrdinal;
         bool hasIntegerValue = false;
         bool hasFloatValue = false;
         bool isNotDefiningOccurrence = false;
         Type* type = nullptr;
         Expression** children = nullptr;
-        Expression* temporaryValue = nullptr;
         Symbol* symbol = nullptr;
         union Value {
             std::int64_t integer;
             double floating;
             std::uint64_t parameterIndex;
             Type* typeOperand;
+            Expression* temporaryValue;
             struct {
                 const char* data;
                 std::size_t size;
@@ -133,8 +138,17 @@ public:
                    : PrimitiveKind::None;
     }
     CastKind GetCastKind() const { return fields_.castKind; }
-    Expression* GetTemporaryValue() const { return fields_.temporaryValue; }
-    bool HasTemporaryValue() const { return fields_.temporaryValue != nullptr; }
+    // The value bound to a Symbol occurrence of a temporary; null for none and
+    // for every other operator.
+    Expression* GetTemporaryValue() const {
+        return fields_.kind == Operator::Symbol ? fields_.value.temporaryValue : nullptr;
+    }
+    bool HasTemporaryValue() const { return GetTemporaryValue() != nullptr; }
+    // The expression's place in its manager's creation order (0, 1, ...), for
+    // tables indexed by expression: dense within one manager, not unique
+    // across managers. kNoOrdinal for an expression made outside a manager or
+    // past 2^32 - 1 expressions.
+    std::uint32_t GetOrdinal() const { return fields_.ordinal; }
     bool IsNotDefiningOccurrence() const { return fields_.isNotDefiningOccurrence; }
 
     // Steps through casts (StaticCast..DynamicCast) to the first non-cast.

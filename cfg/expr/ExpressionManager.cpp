@@ -173,7 +173,13 @@ Expression::Fields C_ExpressionManager::NewRecord(Operator kind, Type* type) {
 }
 
 Expression* C_ExpressionManager::Add(const Expression::Fields& record) {
-    return expressions_.emplace(record);
+    static_assert(sizeof(Expression) == 64, "expressions are one cache line");
+    Expression* made = expressions_.emplace(record);
+    const std::size_t ordinal = expressions_.size() - 1;
+    made->MutableFields().ordinal = ordinal < Expression::kNoOrdinal
+                                        ? static_cast<std::uint32_t>(ordinal)
+                                        : Expression::kNoOrdinal;
+    return made;
 }
 
 Expression* C_ExpressionManager::Add(Expression::Fields& record,
@@ -224,6 +230,7 @@ Expression* C_ExpressionManager::MakeString(std::string_view text) {
 Expression* C_ExpressionManager::MakeSymbol(Symbol* symbol) {
     QOR_REQUIRE(symbol);
     auto record = NewRecord(Operator::Symbol, symbol->GetType());
+    record.value.temporaryValue = nullptr;
     record.symbol = symbol;
     return Add(record);
 }
@@ -387,7 +394,11 @@ Expression* C_ExpressionManager::SetTemporaryBinding(Expression* expr, Expressio
                                                      bool isDefinition) {
     QOR_REQUIRE(expr);
     Expression::Fields& record = expr->MutableFields();
-    record.temporaryValue = value;
+    if (record.kind == Operator::Symbol) {
+        record.value.temporaryValue = value;
+    } else {
+        RUK_ASSERT(value == nullptr);  // only Symbol occurrences are bound
+    }
     record.isNotDefiningOccurrence = !isDefinition;
     return expr;
 }

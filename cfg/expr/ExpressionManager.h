@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cfg/expr/Expression.h"
 #include "cfg/symbol/SymbolKind.h"
@@ -65,6 +66,9 @@ public:
     virtual Expression* MakeStructInit(std::span<Expression* const> elements, Type* type) = 0;
     virtual Expression* MakeQuestion(Expression* condition, Expression* thenValue,
                                      Expression* elseValue) = 0;
+    // Binds a Symbol occurrence to `value` (null: unbinds); any other
+    // expression takes only a null value (else the internal error
+    // "value == nullptr").
     virtual Expression* SetTemporaryBinding(Expression* expr, Expression* value,
                                             bool isDefinition) = 0;
     virtual Expression* SetType(Expression* expr, Type* type) = 0;
@@ -83,6 +87,12 @@ ExpressionManager* CreateExpressionManager(TypeManager* typeManager = nullptr,
 
 // The temporary binding over all expression trees of a graph: call Count on
 // every root, then Bind on the same roots in the same order.
+//
+// Count notes each Symbol occurrence of a temporary it meets, so that Bind
+// visits only those instead of walking the trees again; a root Bind is given
+// out of turn is walked afresh (same result, more work). Per-temporary state
+// is kept by the symbol's ordinal relative to the first temporary met (the
+// temporaries of one graph are made together), by address for the others.
 class TemporaryBinding {
 public:
     explicit TemporaryBinding(ExpressionManager& manager) : manager_(manager) {}
@@ -90,12 +100,36 @@ public:
     void Bind(Expression* root);
 
 private:
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
     struct Score {
+        const Symbol* symbol = nullptr;
         std::uint32_t score = 0;
         Expression* definition = nullptr;
     };
+    struct Occurrence {
+        Expression* expr;
+        std::uint32_t temporary;  // index in scores_
+        bool written;             // a definition (plain assignment target)
+    };
+    struct CountedRoot {
+        Expression* root;
+        std::size_t end;  // its occurrences end here in occurrences_
+    };
+
+    // The index in scores_ of `symbol`'s entry; entered when absent if `enter`,
+    // else kNone.
+    std::uint32_t IndexOf(const Symbol* symbol, bool enter);
+    void Apply(Expression* expr, std::uint32_t temporary, bool written);
+
     ExpressionManager& manager_;
-    Utility::PointerMap<Symbol, Score> scores_;
+    std::vector<Score> scores_;
+    // scores_ index + 1 (0: none) by symbol ordinal - base_.
+    std::vector<std::uint32_t> byOrdinal_;
+    std::uint32_t base_ = kNone;
+    Utility::PointerMap<Symbol, std::uint32_t> others_;
+    std::vector<Occurrence> occurrences_;
+    std::vector<CountedRoot> counted_;
+    std::size_t nextBound_ = 0;
 };
 
 }  // namespace Qor::IR

@@ -66,36 +66,89 @@ void WalkTemporaries(Expression* root, OnTemporary&& onTemporary) {
 
 }  // namespace
 
+std::uint32_t TemporaryBinding::IndexOf(const Symbol* symbol, bool enter) {
+    const std::uint32_t ordinal = symbol->GetOrdinal();
+    if (ordinal != Symbol::kNoOrdinal && base_ == kNone && enter) {
+        base_ = ordinal;
+    }
+    std::size_t slot = byOrdinal_.size();
+    if (ordinal != Symbol::kNoOrdinal && base_ != kNone && ordinal >= base_) {
+        slot = ordinal - base_;
+        if (slot < byOrdinal_.size() && byOrdinal_[slot] != 0 &&
+            scores_[byOrdinal_[slot] - 1].symbol == symbol) {
+            return byOrdinal_[slot] - 1;
+        }
+    }
+    if (others_.size() != 0) {
+        if (const std::uint32_t* found = others_.Find(symbol); found != nullptr) {
+            return *found;
+        }
+    }
+    if (!enter) {
+        return kNone;
+    }
+    const auto index = static_cast<std::uint32_t>(scores_.size());
+    scores_.push_back(Score{symbol, 0, nullptr});
+    // Slots up to a few times the temporaries met: a symbol far off (made
+    // long before or after the others) is kept by address instead.
+    if (slot < byOrdinal_.size() ? byOrdinal_[slot] == 0 : slot < 4 * scores_.size() + 1024) {
+        if (slot >= byOrdinal_.size()) {
+            byOrdinal_.resize(slot + 1, 0);
+        }
+        byOrdinal_[slot] = index + 1;
+    } else {
+        others_.TryEmplace(symbol, index);
+    }
+    return index;
+}
+
 void TemporaryBinding::Count(Expression* root) {
-    WalkTemporaries(
-        root, [this](Expression*, Symbol* symbol, std::uint32_t mode, Expression* assignedValue) {
-            Score& score = scores_[symbol];
-            std::uint32_t add = 0;
-            if (mode == kWritten) {
-                add = kDefinitionScore;
-                score.definition = assignedValue;
-            } else if ((mode | kRead) == kRead) {
-                add = kPlainReadScore;
-            } else {
-                add = kOtherUseScore;
-            }
-            // Once past the bindable score a temporary never binds, so the sum
-            // stops growing there (no wrap-around on huge graphs).
-            if (score.score <= kBindableScore) {
-                score.score += add;
-            }
-        });
+    WalkTemporaries(root, [this](Expression* expr, Symbol* symbol, std::uint32_t mode,
+                                 Expression* assignedValue) {
+        const std::uint32_t index = IndexOf(symbol, true);
+        Score& score = scores_[index];
+        std::uint32_t add = 0;
+        if (mode == kWritten) {
+            add = kDefinitionScore;
+            score.definition = assignedValue;
+        } else if ((mode | kRead) == kRead) {
+            add = kPlainReadScore;
+        } else {
+            add = kOtherUseScore;
+        }
+        // Once past the bindable score a temporary never binds, so the sum
+        // stops growing there (no wrap-around on huge graphs).
+        if (score.score <= kBindableScore) {
+            score.score += add;
+        }
+        occurrences_.push_back(Occurrence{expr, index, mode == kWritten});
+    });
+    counted_.push_back(CountedRoot{root, occurrences_.size()});
+}
+
+void TemporaryBinding::Apply(Expression* expr, std::uint32_t temporary, bool written) {
+    const Score* score = temporary != kNone ? &scores_[temporary] : nullptr;
+    if (score != nullptr && score->score == kBindableScore) {
+        manager_.SetTemporaryBinding(expr, score->definition, written);
+    } else {
+        manager_.SetTemporaryBinding(expr, nullptr, false);
+    }
 }
 
 void TemporaryBinding::Bind(Expression* root) {
+    if (nextBound_ < counted_.size() && counted_[nextBound_].root == root) {
+        const std::size_t begin = nextBound_ == 0 ? 0 : counted_[nextBound_ - 1].end;
+        const std::size_t end = counted_[nextBound_].end;
+        ++nextBound_;
+        for (std::size_t i = begin; i < end; ++i) {
+            const Occurrence& occurrence = occurrences_[i];
+            Apply(occurrence.expr, occurrence.temporary, occurrence.written);
+        }
+        return;
+    }
     WalkTemporaries(root,
                     [this](Expression* expr, Symbol* symbol, std::uint32_t mode, Expression*) {
-                        const Score* found = scores_.Find(symbol);
-                        if (found != nullptr && found->score == kBindableScore) {
-                            manager_.SetTemporaryBinding(expr, found->definition, mode == kWritten);
-                        } else {
-                            manager_.SetTemporaryBinding(expr, nullptr, false);
-                        }
+                        Apply(expr, IndexOf(symbol, false), mode == kWritten);
                     });
 }
 

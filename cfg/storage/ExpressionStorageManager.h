@@ -67,6 +67,9 @@ protected:
     bool GetDependencies(IR::Expression* expr, std::vector<IR::Expression*>& dependencies) override;
     void WriteObject(Utility::BinaryWriter& writer, IR::Expression* expr) override;
     IR::Expression* ReadObject(Utility::BinaryReader& reader) override;
+    std::uint32_t OrdinalOf(const IR::Expression* expr) const override {
+        return expr->GetOrdinal();
+    }
 
 private:
     // What the expression being read carries beyond its record.

@@ -11,7 +11,7 @@
 #include "cfg/persist/BinaryWriter.h"
 #include "cfg/persist/MemoryBinaryReader.h"
 #include "cfg/persist/MemoryBinaryWriter.h"
-#include "cfg/storage/PointerIdMap.h"
+#include "cfg/storage/OrdinalIdMap.h"
 #include "cfg/storage/StorageManager.h"
 #include "utility/Assert.h"
 #include "utility/IOException.h"
@@ -57,7 +57,7 @@ public:
         if (object == nullptr) {
             return;
         }
-        if (std::uint64_t id = written_.Find(object); id != 0) {
+        if (std::uint64_t id = written_.Find(object, OrdinalOf(object)); id != 0) {
             if (id == kInProgress) {
                 RUK_FAIL("!\"Cyclic reference between stored objects\"");
             }
@@ -78,7 +78,7 @@ public:
                 if (dependency == nullptr) {
                     continue;
                 }
-                if (std::uint64_t id = written_.Find(dependency); id != 0) {
+                if (std::uint64_t id = written_.Find(dependency, OrdinalOf(dependency)); id != 0) {
                     if (id == kInProgress) {
                         RUK_FAIL("!\"Cyclic reference between stored objects\"");
                     }
@@ -88,11 +88,12 @@ public:
                 continue;
             }
             T* done = top.object;
+            const std::uint32_t ordinal = top.ordinal;
             bool needsFixup = top.needsFixup;
             dependencies.resize(top.begin);
             stack.pop_back();
             writeOrder_.push_back(done);
-            written_.Update(done, writeOrder_.size());
+            written_.Update(done, ordinal, writeOrder_.size());
             if (needsFixup) {
                 pendingFixup_.push_back(done);
             }
@@ -125,7 +126,7 @@ public:
         if (t == nullptr) {
             return 0;
         }
-        std::uint64_t id = written_.Find(t);
+        std::uint64_t id = written_.Find(t, OrdinalOf(t));
         if (id == 0 || id == kInProgress) {
             RUK_FAIL("t == NULL");
         }
@@ -248,6 +249,11 @@ protected:
     // Reads one record and returns its object (never null: raise "Bad data").
     virtual T* ReadObject(Utility::BinaryReader& reader) = 0;
     virtual void ReadFixup(Utility::BinaryReader& /*reader*/, T* /*object*/) {}
+    // The object's ordinal in its own manager (see OrdinalIdMap), by which the
+    // ids of objects being written are kept; kNoOrdinal (the default) keeps
+    // them by address.
+    virtual std::uint32_t OrdinalOf(const T* /*object*/) const { return kNoOrdinal; }
+    static constexpr std::uint32_t kNoOrdinal = OrdinalIdMap<T>::kNoOrdinal;
 
     // The id of the record being written or read (0 between records).
     std::uint64_t GetCurrent() const { return current_; }
@@ -258,6 +264,7 @@ private:
     // An object being requested, whose dependencies are dependencies[begin..).
     struct Frame {
         T* object;
+        std::uint32_t ordinal;
         std::size_t begin;
         std::size_t next;
         bool needsFixup;
@@ -266,15 +273,16 @@ private:
     static constexpr std::uint64_t kInProgress = ~std::uint64_t{0};
 
     void Push(std::vector<Frame>& stack, std::vector<T*>& dependencies, T* object) {
-        written_.Insert(object, kInProgress);
+        const std::uint32_t ordinal = OrdinalOf(object);
+        written_.Insert(object, ordinal, kInProgress);
         std::size_t begin = dependencies.size();
         bool needsFixup = GetDependencies(object, dependencies);
-        stack.push_back(Frame{object, begin, begin, needsFixup});
+        stack.push_back(Frame{object, ordinal, begin, begin, needsFixup});
     }
 
     std::string name_;
     std::uint32_t version_;
-    PointerIdMap<T> written_;
+    OrdinalIdMap<T> written_;
     std::vector<T*> writeOrder_;
     std::vector<T*> fixup_;
     std::vector<T*> pendingFixup_;

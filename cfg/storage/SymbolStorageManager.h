@@ -44,6 +44,9 @@ protected:
     bool GetDependencies(IR::Symbol* symbol, std::vector<IR::Symbol*>& dependencies) override;
     void WriteObject(Utility::BinaryWriter& writer, IR::Symbol* symbol) override;
     IR::Symbol* ReadObject(Utility::BinaryReader& reader) override;
+    std::uint32_t OrdinalOf(const IR::Symbol* symbol) const override {
+        return symbol->GetOrdinal();
+    }
 
 private:
     IR::SymbolManager* symbolManager_;

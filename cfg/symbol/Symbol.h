@@ -81,8 +81,18 @@ public:
     // For symbol managers and stored-symbol readers only.
     SymbolRecord& MutableRecord() { return record_; }
 
+    // The symbol's place in its manager's creation order (0, 1, ...), for
+    // tables indexed by symbol: dense within one manager, not unique across
+    // managers. kNoOrdinal for a symbol made outside a manager or past
+    // 2^32 - 1 symbols.
+    static constexpr std::uint32_t kNoOrdinal = ~std::uint32_t{0};
+    std::uint32_t GetOrdinal() const { return ordinal_; }
+    // For symbol managers only.
+    void SetOrdinal(std::uint32_t ordinal) { ordinal_ = ordinal; }
+
 private:
     SymbolRecord record_;
+    std::uint32_t ordinal_ = kNoOrdinal;
 };
 
 // The display name of `name` (rules: "#static#", "#init#", script prefixes,

@@ -228,6 +228,9 @@ private:
         r.fieldValue2 = key.fieldValue2;
         r.fieldValue3 = key.fieldValue3;
         Symbol* symbol = symbols_.emplace(std::move(r));
+        if (symbols_.size() - 1 < Symbol::kNoOrdinal) {
+            symbol->SetOrdinal(static_cast<std::uint32_t>(symbols_.size() - 1));
+        }
         set_.Insert(hash, symbol);
         // The first symbol made under a name stays the one Find gives.
         const std::string_view name = symbol->GetName();

@@ -7,6 +7,7 @@
 #include "cfg/symbol/Symbol.h"
 #include "cfg/type/Type.h"
 #include "host/paths/PathTable.h"
+#include "utility/Assert.h"
 
 namespace Qor::Host {
 namespace {
@@ -43,10 +44,47 @@ const IR::Expression* Child(const IR::Expression* expression, std::size_t index)
 }  // namespace
 
 void ExpressionPaths::Forget() {
-    for (const IR::Expression* expression : kept_) {
-        paths_.erase(expression);
+    for (std::size_t slot : kept_) {
+        slots_[slot].expression = nullptr;
     }
     kept_.clear();
+    others_.clear();
+}
+
+const ExpressionPaths::Paths* ExpressionPaths::Find(const IR::Expression* expression) const {
+    const Slot& slot = slots_[expression->GetOrdinal() % kSlots];
+    if (slot.expression == expression) {
+        return &slot.paths;
+    }
+    if (others_.empty()) {
+        return nullptr;
+    }
+    auto found = others_.find(expression);
+    return found != others_.end() ? &found->second : nullptr;
+}
+
+const ExpressionPaths::Paths& ExpressionPaths::At(const IR::Expression* expression) const {
+    const Paths* paths = Find(expression);
+    RUK_ASSERT(paths != nullptr);
+    return *paths;
+}
+
+void ExpressionPaths::Keep(const IR::Expression* expression, const Paths& paths) {
+    const std::uint32_t ordinal = expression->GetOrdinal();
+    Slot& slot = slots_[ordinal % kSlots];
+    if (ordinal != IR::Expression::kNoOrdinal && slot.expression == nullptr) {
+        // Room first, so that a slot in use is always listed for Forget; the
+        // list grows geometrically (room for one more each time would copy it
+        // whole per expression).
+        if (kept_.size() == kept_.capacity()) {
+            kept_.reserve(kept_.empty() ? 64 : 2 * kept_.size());
+        }
+        kept_.push_back(ordinal % kSlots);
+        slot.expression = expression;
+        slot.paths = paths;
+        return;
+    }
+    others_.emplace(expression, paths);
 }
 
 Qorx::PathExpr ExpressionPaths::GetLocation(const IR::Expression* expression) {
@@ -74,7 +112,7 @@ Qorx::PathExpr ExpressionPaths::PointeeOf(const IR::Expression* expression, IR::
     if (expression == nullptr) {
         return {};
     }
-    const Paths& paths = paths_.at(expression);
+    const Paths& paths = At(expression);
     if (paths.pointee.IsValid() || !paths.location.IsValid()) {
         return paths.pointee;
     }
@@ -83,8 +121,8 @@ Qorx::PathExpr ExpressionPaths::PointeeOf(const IR::Expression* expression, IR::
 }
 
 const ExpressionPaths::Paths& ExpressionPaths::Compute(const IR::Expression* expression) {
-    if (auto found = paths_.find(expression); found != paths_.end()) {
-        return found->second;
+    if (const Paths* found = Find(expression); found != nullptr) {
+        return *found;
     }
     // Post-order over the children not computed yet.
     std::vector<std::pair<const IR::Expression*, std::size_t>> stack;
@@ -93,25 +131,18 @@ const ExpressionPaths::Paths& ExpressionPaths::Compute(const IR::Expression* exp
         auto& [current, next] = stack.back();
         if (next < current->GetChildCount()) {
             const IR::Expression* child = current->GetChild(next++);
-            if (child != nullptr && !paths_.contains(child)) {
+            if (child != nullptr && Find(child) == nullptr) {
                 stack.emplace_back(child, 0);
             }
             continue;
         }
         const IR::Expression* done = current;
         stack.pop_back();
-        if (!paths_.contains(done)) {
-            // Room first, so that a kept entry is always listed for Forget; the
-            // list grows geometrically (room for one more each time would copy
-            // it whole per expression).
-            if (kept_.size() == kept_.capacity()) {
-                kept_.reserve(kept_.empty() ? 64 : 2 * kept_.size());
-            }
-            paths_.emplace(done, ComputeOne(done));
-            kept_.push_back(done);
+        if (Find(done) == nullptr) {
+            Keep(done, ComputeOne(done));
         }
     }
-    return paths_.at(expression);
+    return At(expression);
 }
 
 ExpressionPaths::Paths ExpressionPaths::ComputeOne(const IR::Expression* e) {
@@ -131,20 +162,19 @@ ExpressionPaths::Paths ExpressionPaths::ComputeOne(const IR::Expression* e) {
             break;
         case Operator::Dot:
             if (first != nullptr) {
-                paths.location =
-                    table_.MakeField(paths_.at(first).location, e->GetSymbol(), e->GetType());
+                paths.location = table_.MakeField(At(first).location, e->GetSymbol(), e->GetType());
             }
             break;
         case Operator::Index:
             if (first != nullptr && first->GetType() != nullptr && first->GetType()->IsArray()) {
-                paths.location = paths_.at(first).location;
+                paths.location = At(first).location;
             } else {
                 paths.location = PointeeOf(first, e->GetType());
             }
             break;
         case Operator::Address:
             if (first != nullptr) {
-                paths.pointee = paths_.at(first).location;
+                paths.pointee = At(first).location;
             }
             break;
         case Operator::Plus:
@@ -160,7 +190,7 @@ ExpressionPaths::Paths ExpressionPaths::ComputeOne(const IR::Expression* e) {
         }
         default:
             if (IR::IsCastOperator(op) && first != nullptr) {
-                const Paths& operand = paths_.at(first);
+                const Paths& operand = At(first);
                 paths.location = operand.location;
                 // A cast to a reference type of an object binds the reference to it.
                 paths.pointee = IsReferenceTyped(e) && !IsReferenceTyped(first) ? operand.location

@@ -15,7 +15,9 @@ namespace Qor::Host {
 class PathTable;
 
 // The access paths of expressions, made in a PathTable and kept per
-// expression (expressions are identified by address).
+// expression (expressions are identified by address; the paths are kept in a
+// slot chosen by the expression's ordinal, so that the few hundred
+// expressions of a tree, made together, take neighbouring slots).
 //
 // - The location of an expression is the object it designates: a variable
 //   (Symbol), `*x` (Dereference), `x.f` (Dot), `x->f` (Arrow), an element of
@@ -31,7 +33,7 @@ class PathTable;
 // by the call stack.
 class ExpressionPaths {
 public:
-    explicit ExpressionPaths(PathTable& table) : table_(table) {}
+    explicit ExpressionPaths(PathTable& table) : table_(table), slots_(kSlots) {}
 
     // The location of `expression` (empty for null or none).
     Qorx::PathExpr GetLocation(const IR::Expression* expression);
@@ -60,14 +62,29 @@ public:
     const Paths& Compute(const IR::Expression* expression);
 
 private:
+    struct Slot {
+        const IR::Expression* expression = nullptr;
+        Paths paths;
+    };
+    // Slots by ordinal modulo their number: a tree spanning fewer ordinals
+    // never has two expressions in one slot.
+    static constexpr std::size_t kSlots = 4096;
+
     Paths ComputeOne(const IR::Expression* expression);
     // The pointee from already computed paths of `expression`.
     Qorx::PathExpr PointeeOf(const IR::Expression* expression, IR::Type* pointeeType);
+    // The kept paths of `expression`, or null.
+    const Paths* Find(const IR::Expression* expression) const;
+    const Paths& At(const IR::Expression* expression) const;
+    void Keep(const IR::Expression* expression, const Paths& paths);
 
     PathTable& table_;
-    std::unordered_map<const IR::Expression*, Paths> paths_;
-    // The keys of paths_, for Forget.
-    std::vector<const IR::Expression*> kept_;
+    // Never resized, so that references to kept paths stay valid.
+    std::vector<Slot> slots_;
+    // The slots in use, for Forget.
+    std::vector<std::size_t> kept_;
+    // Paths of expressions whose slot was taken (or without an ordinal).
+    std::unordered_map<const IR::Expression*, Paths> others_;
 };
 
 }  // namespace Qor::Host

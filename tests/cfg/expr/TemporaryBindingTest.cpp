@@ -129,5 +129,51 @@ TEST_F(TemporaryBindingTest, TemporariesAreScoredApart) {
     ExpectUnbound(readB);
 }
 
+// Temporaries of two symbol managers share ordinals, one is made far from the
+// others, and the roots are bound out of turn (walked again): the scores stay
+// apart and every occurrence ends as when the roots are bound in turn.
+TEST_F(TemporaryBindingTest, SharedOrdinalsAndRootsOutOfTurn) {
+    auto otherLocals = Utility::RefPtr<SymbolManager>::Adopt(CreateSymbolManager());
+    Symbol* mine = Temporary("m");
+    for (int i = 0; i < 5000; ++i) {
+        Temporary("filler" + std::to_string(i));
+    }
+    Symbol* far = Temporary("far");
+    Symbol* theirs = nullptr;
+    for (int i = 0; theirs == nullptr || theirs->GetOrdinal() < mine->GetOrdinal(); ++i) {
+        theirs = otherLocals->MakeVariable("o" + std::to_string(i), SymbolKind::Temporary, Int(),
+                                           nullptr);
+    }
+    ASSERT_EQ(theirs->GetOrdinal(), mine->GetOrdinal());
+    for (bool inTurn : {true, false}) {
+        SCOPED_TRACE(inTurn ? "in turn" : "out of turn");
+        Expression* mineValue = Const(1);
+        Expression* farValue = Const(2);
+        Expression* mineRead = Use(mine);
+        Expression* theirsRead = Use(theirs);
+        Expression* farRead = Use(far);
+        std::vector<Expression*> roots = {
+            em.MakeAssign(Use(theirs), Const(3)),  // counted first: theirs has no read
+            em.MakeAssign(Use(mine), mineValue),
+            em.MakeAssign(Use(far), farValue),
+            Bin(Operator::Plus, Bin(Operator::Plus, mineRead, theirsRead), farRead),
+            em.MakeAssign(Use(theirs), Const(4)),
+        };
+        TemporaryBinding binding(em);
+        for (Expression* root : roots) {
+            binding.Count(root);
+        }
+        if (!inTurn) {
+            std::swap(roots[1], roots[3]);
+        }
+        for (Expression* root : roots) {
+            binding.Bind(root);
+        }
+        ExpectBound(mineRead, mineValue, false);
+        ExpectBound(farRead, farValue, false);
+        ExpectUnbound(theirsRead);
+    }
+}
+
 }  // namespace
 }  // namespace Qor::IR

@@ -29,14 +29,19 @@ struct Item {
     std::vector<Item*> refs;
     Item* undeclared = nullptr;
     Item* later = nullptr;
+    std::uint32_t ordinal = ~std::uint32_t{0};  // given to the manager when it uses ordinals
 };
 
 class ItemStorageManager : public C_StandardStorageManager<Item> {
 public:
     ItemStorageManager() : C_StandardStorageManager<Item>("item", 1) {}
     std::deque<Item> readItems;
+    bool useOrdinals = false;
 
 protected:
+    std::uint32_t OrdinalOf(const Item* item) const override {
+        return useOrdinals ? item->ordinal : kNoOrdinal;
+    }
     bool GetDependencies(Item* item, std::vector<Item*>& dependencies) override {
         dependencies.insert(dependencies.end(), item->refs.begin(), item->refs.end());
         return item->later != nullptr;
@@ -119,6 +124,35 @@ TEST(StandardStorageManagerTest, DependenciesAreNumberedFirstAndEachObjectOnce) 
     Item stranger{"x"};
     EXPECT_EQ(InternalError([&] { sm->IdOf(&stranger); }), "t == NULL");
     sm->EndWrite();
+}
+
+// Ids kept by ordinal number objects exactly as ids kept by address, whatever
+// the ordinals: shared by objects of different managers, missing, far apart.
+TEST(StandardStorageManagerTest, OrdinalsDoNotChangeTheSection) {
+    std::deque<Item> items;
+    const std::uint32_t none = ~std::uint32_t{0};
+    for (std::uint32_t ordinal : {3u, 0u, 1u, 1u, none, 2u, 900000u, 0u, none, 4u, 5u, 3u}) {
+        Item& item = items.emplace_back(std::to_string(items.size()));
+        item.ordinal = ordinal;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t step : {1u, 5u}) {
+            if (i + step < items.size()) {
+                items[i].refs.push_back(&items[i + step]);
+            }
+        }
+        items[i].later = &items[(i * 7) % items.size()];
+    }
+    std::vector<Item*> roots = {&items[0], &items[3], &items[11]};
+    auto byAddress = RefPtr<ItemStorageManager>::Adopt(new ItemStorageManager());
+    auto byOrdinal = RefPtr<ItemStorageManager>::Adopt(new ItemStorageManager());
+    byOrdinal->useOrdinals = true;
+    EXPECT_EQ(WriteSection(*byOrdinal, roots), WriteSection(*byAddress, roots));
+    EXPECT_EQ(WriteSection(*byOrdinal, roots), WriteSection(*byAddress, roots));  // reused
+
+    items[9].refs.push_back(&items[2]);  // a cycle through objects sharing ordinal 1
+    EXPECT_EQ(InternalError([&] { WriteSection(*byOrdinal, roots); }),
+              "!\"Cyclic reference between stored objects\"");
 }
 
 TEST(StandardStorageManagerTest, SectionLayout) {
