@@ -115,6 +115,13 @@ private:
         Expression* root;
         std::size_t end;  // its occurrences end here in occurrences_
     };
+    // A step of a tree walk: the access mode handed down (a bit set) and the
+    // right side of the assignment whose left side `expr` is (else null).
+    struct Visit {
+        Expression* expr;
+        std::uint32_t mode;
+        Expression* assignedValue;
+    };
 
     // The index in scores_ of `symbol`'s entry; entered when absent if `enter`,
     // else kNone.
@@ -129,6 +136,7 @@ private:
     Utility::PointerMap<Symbol, std::uint32_t> others_;
     std::vector<Occurrence> occurrences_;
     std::vector<CountedRoot> counted_;
+    std::vector<Visit> stack_;  // of the walk under way, kept for the next
     std::size_t nextBound_ = 0;
 };
 

@@ -18,18 +18,11 @@ constexpr std::uint32_t kOtherUseScore = 6;
 // One definition and one plain read: the only score that binds.
 constexpr std::uint32_t kBindableScore = kDefinitionScore + kPlainReadScore;
 
-struct Visit {
-    Expression* expr;
-    std::uint32_t mode;
-    // The right side of the assignment whose left side this is (else null).
-    Expression* assignedValue;
-};
-
 // Calls onTemporary(expr, symbol, mode, assignedValue) for every Symbol
 // occurrence of a temporary under root. Iterative: trees may be very deep.
-template <typename OnTemporary>
-void WalkTemporaries(Expression* root, OnTemporary&& onTemporary) {
-    std::vector<Visit> stack;
+// `stack` is empty and left empty.
+template <typename Visit, typename OnTemporary>
+void WalkTemporaries(Expression* root, std::vector<Visit>& stack, OnTemporary&& onTemporary) {
     stack.push_back({root, 0, nullptr});
     while (!stack.empty()) {
         const Visit visit = stack.back();
@@ -103,26 +96,27 @@ std::uint32_t TemporaryBinding::IndexOf(const Symbol* symbol, bool enter) {
 }
 
 void TemporaryBinding::Count(Expression* root) {
-    WalkTemporaries(root, [this](Expression* expr, Symbol* symbol, std::uint32_t mode,
-                                 Expression* assignedValue) {
-        const std::uint32_t index = IndexOf(symbol, true);
-        Score& score = scores_[index];
-        std::uint32_t add = 0;
-        if (mode == kWritten) {
-            add = kDefinitionScore;
-            score.definition = assignedValue;
-        } else if ((mode | kRead) == kRead) {
-            add = kPlainReadScore;
-        } else {
-            add = kOtherUseScore;
-        }
-        // Once past the bindable score a temporary never binds, so the sum
-        // stops growing there (no wrap-around on huge graphs).
-        if (score.score <= kBindableScore) {
-            score.score += add;
-        }
-        occurrences_.push_back(Occurrence{expr, index, mode == kWritten});
-    });
+    WalkTemporaries(
+        root, stack_,
+        [this](Expression* expr, Symbol* symbol, std::uint32_t mode, Expression* assignedValue) {
+            const std::uint32_t index = IndexOf(symbol, true);
+            Score& score = scores_[index];
+            std::uint32_t add = 0;
+            if (mode == kWritten) {
+                add = kDefinitionScore;
+                score.definition = assignedValue;
+            } else if ((mode | kRead) == kRead) {
+                add = kPlainReadScore;
+            } else {
+                add = kOtherUseScore;
+            }
+            // Once past the bindable score a temporary never binds, so the sum
+            // stops growing there (no wrap-around on huge graphs).
+            if (score.score <= kBindableScore) {
+                score.score += add;
+            }
+            occurrences_.push_back(Occurrence{expr, index, mode == kWritten});
+        });
     counted_.push_back(CountedRoot{root, occurrences_.size()});
 }
 
@@ -146,7 +140,7 @@ void TemporaryBinding::Bind(Expression* root) {
         }
         return;
     }
-    WalkTemporaries(root,
+    WalkTemporaries(root, stack_,
                     [this](Expression* expr, Symbol* symbol, std::uint32_t mode, Expression*) {
                         Apply(expr, IndexOf(symbol, false), mode == kWritten);
                     });

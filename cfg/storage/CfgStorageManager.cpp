@@ -557,6 +557,7 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
     // Bind temporaries as finishing a graph does: every expression tree of the
     // graph (a call's trees are its arguments), counted, then bound.
     std::vector<Expression*> roots;
+    roots.reserve(nodes.size());
     for (CfgNode* node : nodes) {
         if (node->IsCall() && !node->arguments_.empty()) {
             for (const IR::CallArgument& argument : node->arguments_) {

@@ -173,6 +173,11 @@ public:
         reader.ExpectTag(name_);
         std::uint64_t count = reader.ReadVarint();
         reader.CheckCount(count);
+        if (reader.GetRemaining() != Utility::BinaryReader::kUnknownSize) {
+            // Every record takes a byte at least, so the count is bounded by the
+            // input: room for all at once instead of growing (and copying) in steps.
+            read_.reserve(read_.size() + static_cast<std::size_t>(count));
+        }
         for (std::uint64_t i = 0; i < count; ++i) {
             current_ = read_.size() + 1;
             T* object = ReadObject(reader);
