@@ -125,7 +125,8 @@ const ExpressionPaths::Paths& ExpressionPaths::Compute(const IR::Expression* exp
         return *found;
     }
     // Post-order over the children not computed yet.
-    std::vector<std::pair<const IR::Expression*, std::size_t>> stack;
+    std::vector<std::pair<const IR::Expression*, std::size_t>>& stack = stack_;
+    stack.clear();
     stack.emplace_back(expression, 0);
     while (!stack.empty()) {
         auto& [current, next] = stack.back();

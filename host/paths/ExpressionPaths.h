@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qorx/PathExpr.h"
@@ -83,6 +84,8 @@ private:
     std::vector<Slot> slots_;
     // The slots in use, for Forget.
     std::vector<std::size_t> kept_;
+    // The walk of Compute, kept for the next.
+    std::vector<std::pair<const IR::Expression*, std::size_t>> stack_;
     // Paths of expressions whose slot was taken (or without an ordinal).
     std::unordered_map<const IR::Expression*, Paths> others_;
 };

@@ -1,6 +1,8 @@
 #include "host/paths/PathDriver.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "cfg/cfg/Cfg.h"
@@ -18,6 +20,56 @@
 
 namespace Qor::Host {
 namespace {
+
+// Orders `reached` by topoId, ties by id. The keys are read once per node
+// (the sort then works on them, not on the scattered nodes); topoIds not far
+// above the node count, as numbering gives, are placed by counting.
+void SortByTopoId(std::vector<IR::CfgNode*>& reached) {
+    struct Key {
+        std::uint64_t topoId;
+        std::uint64_t id;
+        IR::CfgNode* node;
+    };
+    std::vector<Key> keys;
+    keys.reserve(reached.size());
+    std::uint64_t maxTopoId = 0;
+    for (IR::CfgNode* node : reached) {
+        keys.push_back(Key{node->GetTopoId(), node->GetId(), node});
+        maxTopoId = std::max(maxTopoId, node->GetTopoId());
+    }
+    auto before = [](const Key& a, const Key& b) {
+        return a.topoId != b.topoId ? a.topoId < b.topoId : a.id < b.id;
+    };
+    if (maxTopoId >= 4 * static_cast<std::uint64_t>(keys.size()) + 64) {
+        std::sort(keys.begin(), keys.end(), before);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            reached[i] = keys[i].node;
+        }
+        return;
+    }
+    // starts[t]: where the nodes of topoId t begin.
+    std::vector<std::size_t> starts(static_cast<std::size_t>(maxTopoId) + 2, 0);
+    for (const Key& key : keys) {
+        ++starts[key.topoId + 1];
+    }
+    for (std::size_t t = 1; t < starts.size(); ++t) {
+        starts[t] += starts[t - 1];
+    }
+    std::vector<Key> placed(keys.size());
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (const Key& key : keys) {
+        placed[next[key.topoId]++] = key;
+    }
+    for (std::size_t t = 0; t + 1 < starts.size(); ++t) {
+        if (starts[t + 1] - starts[t] > 1) {  // ties: by id
+            std::sort(placed.begin() + static_cast<std::ptrdiff_t>(starts[t]),
+                      placed.begin() + static_cast<std::ptrdiff_t>(starts[t + 1]), before);
+        }
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        reached[i] = placed[i].node;
+    }
+}
 
 // The nodes the entry reaches, in topoId order (ties by id).
 std::vector<IR::CfgNode*> ReachableNodes(const IR::Cfg& cfg) {
@@ -46,10 +98,7 @@ std::vector<IR::CfgNode*> ReachableNodes(const IR::Cfg& cfg) {
             }
         }
     }
-    std::sort(reached.begin(), reached.end(), [](const IR::CfgNode* a, const IR::CfgNode* b) {
-        return a->GetTopoId() != b->GetTopoId() ? a->GetTopoId() < b->GetTopoId()
-                                                : a->GetId() < b->GetId();
-    });
+    SortByTopoId(reached);
     return reached;
 }
 
