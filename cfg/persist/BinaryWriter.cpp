@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "utility/Assert.h"
 #include "utility/IOException.h"
@@ -13,12 +15,29 @@ BinaryWriter::BinaryWriter(ISequentialStream* stream) : stream_(stream) {
     stream_->AddRef();
 }
 
+BinaryWriter::BinaryWriter(std::vector<std::uint8_t>* bytes) : bytes_(bytes) {
+    RUK_ASSERT(bytes != nullptr);
+}
+
 BinaryWriter::~BinaryWriter() {
-    stream_->Release();
+    if (stream_ != nullptr) {
+        stream_->Release();
+    }
 }
 
 void BinaryWriter::WriteBytes(const void* buffer, std::size_t count) {
     const auto* in = static_cast<const std::uint8_t*>(buffer);
+    if (bytes_ != nullptr) {
+        try {
+            bytes_->insert(bytes_->end(), in, in + count);
+        } catch (const std::bad_alloc&) {
+            throw IOException("End of file");
+        } catch (const std::length_error&) {
+            throw IOException("End of file");
+        }
+        position_ += count;
+        return;
+    }
     while (count != 0) {
         std::uint32_t piece = static_cast<std::uint32_t>(
             std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max()));
@@ -37,6 +56,21 @@ void BinaryWriter::WriteByte(std::uint8_t value) {
 }
 
 void BinaryWriter::WriteVarint(std::uint64_t value) {
+    if (bytes_ != nullptr) {
+        // The same bytes in one append.
+        std::uint8_t encoded[10];
+        std::size_t length = 0;
+        do {
+            encoded[length] = static_cast<std::uint8_t>(value & 0x7f);
+            value >>= 7;
+            if (value != 0) {
+                encoded[length] |= 0x80;
+            }
+            ++length;
+        } while (value != 0);
+        WriteBytes(encoded, length);
+        return;
+    }
     do {
         std::uint8_t b = value & 0x7f;
         value >>= 7;

@@ -3,14 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "cfg/persist/SequentialStream.h"
 
 namespace Qor::Utility {
 
 // Writes the integer and text encodings of stored data (see BinaryReader)
-// straight to a sequential stream, without buffering. A failing or short
-// write raises IOException "End of file".
+// straight to a sequential stream, without buffering, or, for a writer that
+// owns the bytes it writes (MemoryBinaryWriter), straight onto the end of its
+// byte vector. A failing or short write, or memory that cannot be had, raises
+// IOException "End of file".
 class BinaryWriter {
 public:
     // Writes to `stream` (a reference is taken).
@@ -35,10 +38,14 @@ public:
     std::uint64_t GetPosition() const { return position_; }
 
 protected:
+    // The stream written to; null for a writer onto bytes.
     ISequentialStream* GetStream() const { return stream_; }
+    // Writes onto the end of `bytes` (not owned; it must outlive the writer).
+    explicit BinaryWriter(std::vector<std::uint8_t>* bytes);
 
 private:
-    ISequentialStream* stream_;
+    ISequentialStream* stream_ = nullptr;  // null when writing to bytes_
+    std::vector<std::uint8_t>* bytes_ = nullptr;
     std::uint64_t position_ = 0;
 };
 

@@ -1,28 +1,17 @@
 #include "cfg/persist/MemoryBinaryWriter.h"
 
-#include "cfg/persist/MemoryStream.h"
+#include <algorithm>
 
 namespace Qor::Utility {
 
-MemoryBinaryWriter::MemoryBinaryWriter(std::size_t initialCapacity)
-    : BinaryWriter(MemoryStream::Create(initialCapacity)) {
-    GetStream()->Release();  // the base holds its own reference
-}
+namespace {
 
-MemoryStream* MemoryBinaryWriter::GetMemoryStream() const {
-    return static_cast<MemoryStream*>(GetStream());
-}
+constexpr std::size_t kDefaultCapacity = 128;
 
-const std::uint8_t* MemoryBinaryWriter::GetData() const {
-    return GetMemoryStream()->GetData();
-}
+}  // namespace
 
-std::size_t MemoryBinaryWriter::GetSize() const {
-    return GetMemoryStream()->GetSize();
-}
-
-std::vector<std::uint8_t> MemoryBinaryWriter::ToVector() const {
-    return std::vector<std::uint8_t>(GetData(), GetData() + GetSize());
+MemoryBinaryWriter::MemoryBinaryWriter(std::size_t initialCapacity) : BinaryWriter(&buffer_) {
+    buffer_.reserve(std::max(initialCapacity, kDefaultCapacity));
 }
 
 }  // namespace Qor::Utility
