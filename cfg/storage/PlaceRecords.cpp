@@ -82,7 +82,18 @@ void Walk(std::span<IR::Cfg* const> graphs, OnExpression&& expression, OnSymbol&
 class FileTable {
 public:
     std::uint64_t IndexOf(std::string_view name) {
-        return files_.try_emplace(std::string(name), files_.size()).first->second;
+        // Places come in runs from one file, whose name the location manager
+        // keeps as one shared copy: the same view as last time is the same file.
+        if (name.data() == last_.data() && name.size() == last_.size() && !files_.empty()) {
+            return lastIndex_;
+        }
+        auto found = files_.find(name);
+        if (found == files_.end()) {
+            found = files_.emplace(std::string(name), files_.size()).first;
+        }
+        last_ = name;
+        lastIndex_ = found->second;
+        return lastIndex_;
     }
     void Write(Utility::BinaryWriter& writer) const {
         std::vector<std::string_view> names(files_.size());
@@ -97,6 +108,8 @@ public:
 
 private:
     std::map<std::string, std::uint64_t, std::less<>> files_;
+    std::string_view last_;  // the name last looked up, and its index
+    std::uint64_t lastIndex_ = 0;
 };
 
 struct Entry {
