@@ -56,29 +56,23 @@ void BinaryWriter::WriteByte(std::uint8_t value) {
 }
 
 void BinaryWriter::WriteVarint(std::uint64_t value) {
-    if (bytes_ != nullptr) {
-        // The same bytes in one append.
-        std::uint8_t encoded[10];
-        std::size_t length = 0;
-        do {
-            encoded[length] = static_cast<std::uint8_t>(value & 0x7f);
-            value >>= 7;
-            if (value != 0) {
-                encoded[length] |= 0x80;
-            }
-            ++length;
-        } while (value != 0);
-        WriteBytes(encoded, length);
-        return;
-    }
+    std::uint8_t encoded[10];
+    std::size_t length = 0;
     do {
-        std::uint8_t b = value & 0x7f;
+        encoded[length] = static_cast<std::uint8_t>(value & 0x7f);
         value >>= 7;
         if (value != 0) {
-            b |= 0x80;
+            encoded[length] |= 0x80;
         }
-        WriteByte(b);
+        ++length;
     } while (value != 0);
+    if (bytes_ != nullptr) {
+        WriteBytes(encoded, length);  // one append
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        WriteByte(encoded[i]);
+    }
 }
 
 void BinaryWriter::WriteSigned(std::int64_t value) {

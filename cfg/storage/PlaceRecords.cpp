@@ -13,7 +13,6 @@
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/Expression.h"
-#include "cfg/persist/BinaryReader.h"
 #include "cfg/persist/BinaryWriter.h"
 #include "cfg/symbol/Symbol.h"
 #include "cfg/type/Type.h"
@@ -428,19 +427,6 @@ std::size_t ReadPlaces(std::span<const std::uint8_t> bytes, std::span<IR::Cfg* c
         throw Utility::IOException("Bad data");
     }
     return size;
-}
-
-void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t got = 1; got != 0;) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + 64 * 1024);
-        got = reader.ReadBytes(bytes.data() + at, 64 * 1024);
-        bytes.resize(at + got);
-    }
-    if (ReadPlaces(bytes, graphs) != bytes.size()) {
-        throw Utility::IOException("Bad data");
-    }
 }
 
 }  // namespace Qor::IO

@@ -9,7 +9,6 @@ class Cfg;
 }  // namespace Qor::IR
 
 namespace Qor::Utility {
-class BinaryReader;
 class BinaryWriter;
 }  // namespace Qor::Utility
 
@@ -45,9 +44,5 @@ void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs
 // (LocationManager::GetPlace). Untrusted input: an index, position or flag
 // out of range raises IOException ("Bad data"); a short input "End of file".
 std::size_t ReadPlaces(std::span<const std::uint8_t> bytes, std::span<IR::Cfg* const> graphs);
-
-// The same for places that are the rest of `reader`: bytes after them are
-// "Bad data".
-void ReadPlaces(Utility::BinaryReader& reader, std::span<IR::Cfg* const> graphs);
 
 }  // namespace Qor::IO

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/Expression.h"
-#include "cfg/persist/MemoryBinaryReader.h"
 #include "cfg/persist/MemoryBinaryWriter.h"
 #include "cfg/storage/UnitFile.h"
 #include "cfg/storage/testing/PlaceText.h"
@@ -92,9 +92,8 @@ TEST(PlaceRecordsTest, PlacesComeBackOnTheSameExpressionsAndSymbols) {
     const std::vector<std::uint8_t> bytes = writer.ToVector();
 
     LoadedUnit read = ReadUnitFromMemory(bytes.data(), unitSize);
-    Utility::MemoryBinaryReader reader(bytes.data() + unitSize, bytes.size() - unitSize);
-    ReadPlaces(reader, Pointers(read));
-    EXPECT_EQ(reader.GetRemaining(), 0u);
+    EXPECT_EQ(ReadPlaces(std::span(bytes).subspan(unitSize), Pointers(read)),
+              bytes.size() - unitSize);
 
     const Entities loaded = Collect(Pointers(read));
     ASSERT_EQ(loaded.expressions.size(), original.expressions.size());
@@ -127,8 +126,7 @@ TEST(PlaceRecordsTest, PlacesComeBackOnTheSameExpressionsAndSymbols) {
     };
     for (const std::vector<std::uint8_t>& bad : damaged) {
         LoadedUnit again = ReadUnitFromMemory(bytes.data(), unitSize);
-        Utility::MemoryBinaryReader badReader(bad.data(), bad.size());
-        EXPECT_THROW(ReadPlaces(badReader, Pointers(again)), Utility::IOException);
+        EXPECT_THROW(ReadPlaces(bad, Pointers(again)), Utility::IOException);
     }
 }
 
