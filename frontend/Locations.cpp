@@ -238,10 +238,11 @@ void LocationMapper::RememberLine(clang::FileID file, unsigned offset, unsigned 
     // The line runs to the first line break after its start; a place never
     // begins on the break itself, so the break is the line's last offset.
     const unsigned begin = offset - (column - 1);
-    const std::size_t breakAt = text.find_first_of("\r\n", begin);
-    const unsigned end =
-        breakAt == llvm::StringRef::npos ? static_cast<unsigned>(text.size()) : breakAt;
-    lastLine_ = LineBounds{file, begin, end, line};
+    std::size_t end = begin;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
+        ++end;
+    }
+    lastLine_ = LineBounds{file, begin, static_cast<unsigned>(end), line};
 }
 
 bool LocationMapper::IsInSystemHeader(clang::SourceLocation location) const {

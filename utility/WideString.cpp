@@ -1,6 +1,7 @@
 #include "utility/WideString.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Qor::Utility {
 
@@ -92,6 +93,16 @@ std::string Utf16ToUtf8(WideStringView text) {
     // Most text (every checker message) is ASCII: its leading ASCII run is
     // narrowed in one pass, the rest encoded unit by unit.
     std::size_t ascii = 0;
+    // Four units at a time while all four are ASCII.
+    constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80ULL;
+    while (ascii + 4 <= text.size()) {
+        std::uint64_t units = 0;
+        std::memcpy(&units, text.data() + ascii, sizeof units);
+        if ((units & kHighBits) != 0) {
+            break;
+        }
+        ascii += 4;
+    }
     while (ascii < text.size() && text[ascii] < 0x80) {
         ++ascii;
     }

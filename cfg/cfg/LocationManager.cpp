@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "cfg/cfg/Location.h"
+#include "cfg/expr/Expression.h"
+#include "cfg/symbol/Symbol.h"
 #include "utility/ObjectArena.h"
-#include "utility/PointerMap.h"
+#include "utility/OrdinalMap.h"
 
 namespace Qor::IR {
 
@@ -27,7 +29,11 @@ class C_LocationManager final : public Utility::C_ReferenceCounted<LocationManag
 public:
     const Location* MakeLocation(std::string_view fileName, std::uint64_t line,
                                  std::uint64_t column) override {
-        const std::string_view file = InternFileName(fileName);
+        // Callers mostly pass the name they were given by the last interning.
+        const std::string_view file =
+            fileName.data() == lastFile_.data() && fileName.size() == lastFile_.size()
+                ? lastFile_
+                : InternFileName(fileName);
         if ((locations_.size() + 1) * 4 > index_.size() * 3) {
             GrowIndex();
         }
@@ -51,7 +57,8 @@ public:
             found = files_.emplace(fileName).first;
         }
         // Set elements keep their address when the table grows.
-        return *found;
+        lastFile_ = *found;
+        return lastFile_;
     }
 
     std::size_t GetLocationCount() const override { return locations_.size(); }
@@ -124,7 +131,7 @@ private:
         std::uintptr_t handle = 0;
     };
     template <typename Key>
-    using Places = Utility::PointerMap<Key, Entry>;
+    using Places = Utility::OrdinalMap<Key, Entry>;
 
     template <typename Key>
     void Record(Places<Key>& places, const Key* key, const SourcePlace& place) {
@@ -201,6 +208,7 @@ private:
     static constexpr SourcePlace noPlace_{};
     std::unordered_map<const Symbol*, std::string_view> templateNames_;  // interned
     std::unordered_set<std::string, StringHash, std::equal_to<>> files_;
+    std::string_view lastFile_;  // the name last interned, in `files_`
     Utility::ObjectArena<Location> locations_;
     // Open addressing over the locations (power-of-two size, at most 3/4 full).
     std::vector<const Location*> index_;

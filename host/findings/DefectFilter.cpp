@@ -1,5 +1,9 @@
 #include "host/findings/DefectFilter.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
 #include "cfg/cfg/Cfg.h"
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
@@ -32,7 +36,13 @@ SourceSpan SpanOf(const IR::SourcePlace* place) {
 
 void FilterDefects(const std::vector<CollectedDefect>& defects, const DefectFilter& filter,
                    std::vector<Finding>& findings, DropCounts& counts) {
-    const std::vector<DefectPlace> places = FindDefectPlaces(defects);
+    std::vector<DefectPlace> places = FindDefectPlaces(defects);
+    // Room for all at once: a generated function can report tens of thousands,
+    // and growing by doubling would touch twice their memory.
+    // (Kept amortised for a caller that gathers many functions in one vector.)
+    if (const std::size_t needed = findings.size() + defects.size(); needed > findings.capacity()) {
+        findings.reserve(std::max(needed, 2 * findings.capacity()));
+    }
     for (std::size_t i = 0; i < defects.size(); ++i) {
         const CollectedDefect& defect = defects[i];
         const IR::SourcePlace* place = places[i].place;
@@ -75,15 +85,16 @@ void FilterDefects(const std::vector<CollectedDefect>& defects, const DefectFilt
                              : defect.node != nullptr ? defect.node->GetCfg()
                                                       : nullptr;
         const IR::LocationManager* locations = cfg != nullptr ? cfg->GetLocationManager() : nullptr;
-        finding.message =
-            NameAsInTemplate(Utility::Utf16ToUtf8(defect.message), places[i], locations);
+        finding.message = NameAsInTemplate(std::move(places[i].message), places[i], locations);
         if (const IR::Symbol* declared = places[i].declaration; declared != nullptr) {
             std::string_view name =
                 locations != nullptr ? locations->GetTemplateName(declared) : std::string_view();
             finding.path =
                 FindWhyPath(defect, declared, name.empty() ? declared->GetDisplayName() : name);
         }
-        finding.codeEdits = Utility::Utf16ToUtf8(defect.codeEdits);
+        if (!defect.codeEdits.empty()) {
+            finding.codeEdits = Utility::Utf16ToUtf8(defect.codeEdits);
+        }
         finding.region = SpanOf(place);
         const IR::SourcePlace* subject = places[i].subject;
         if (subject != nullptr && subject->focus != nullptr &&

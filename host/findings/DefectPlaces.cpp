@@ -1,9 +1,10 @@
 #include "host/findings/DefectPlaces.h"
 
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "cfg/cfg/Cfg.h"
@@ -286,19 +287,40 @@ bool IsCastRule(int id) {
     return id >= kReinterpretCast && id <= kCStyleCast;
 }
 
+// Reports at one node of one id and message; the message is viewed in the
+// defect that has it.
+struct ReportKey {
+    const IR::CfgNode* node;
+    int id;
+    std::u16string_view message;
+
+    bool operator==(const ReportKey&) const = default;
+};
+
+struct ReportKeyHash {
+    std::size_t operator()(const ReportKey& key) const {
+        std::size_t hash = std::hash<std::u16string_view>()(key.message);
+        hash ^=
+            std::hash<const void*>()(key.node) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        return hash ^ (static_cast<std::size_t>(key.id) * 0x9e3779b97f4a7c15ULL);
+    }
+};
+
 }  // namespace
 
 std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& defects) {
     std::vector<DefectPlace> places(defects.size());
-    // The candidates of each node, by walk; built when first needed.
-    std::map<const IR::CfgNode*, std::vector<Candidate>> boundsCandidates;
-    std::map<const IR::CfgNode*, std::vector<Candidate>> castCandidates;
+    // The candidates of each node, by walk; built when first needed. Looked up
+    // only, never walked, so their order does not matter.
+    std::unordered_map<const IR::CfgNode*, std::vector<Candidate>> boundsCandidates;
+    std::unordered_map<const IR::CfgNode*, std::vector<Candidate>> castCandidates;
     // Reports so far at one node of one id and message.
-    std::map<std::tuple<const IR::CfgNode*, int, std::u16string>, std::size_t> seen;
+    std::unordered_map<ReportKey, std::size_t, ReportKeyHash> seen;
 
     for (std::size_t i = 0; i < defects.size(); ++i) {
         const CollectedDefect& defect = defects[i];
-        const std::string message = Utility::Utf16ToUtf8(defect.message);
+        places[i].message = Utility::Utf16ToUtf8(defect.message);
+        const std::string& message = places[i].message;
         if (!IsBoundsRule(defect.id) && !IsCastRule(defect.id)) {
             places[i].declaration = NamedDeclaration(defect, message);
             places[i].place = SymbolPlace(LocationsOf(defect), places[i].declaration);
@@ -308,7 +330,7 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
         if (node == nullptr) {
             continue;
         }
-        const std::size_t ordinal = seen[{node, defect.id, defect.message}]++;
+        const std::size_t ordinal = seen[ReportKey{node, defect.id, defect.message}]++;
         NodeCandidates finder(LocationsOf(defect));
         std::vector<Candidate>* all = nullptr;
         if (IsBoundsRule(defect.id)) {
@@ -332,20 +354,26 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
             }
             all = &found->second;
         }
-        std::vector<const Candidate*> chosen;
+        // The ordinal-th candidate of the defect's id that the message names.
+        const Candidate* chosen = nullptr;
+        std::size_t before = ordinal;
         for (const Candidate& candidate : *all) {
             if (candidate.id == defect.id && NamesSubject(message, candidate)) {
-                chosen.push_back(&candidate);
+                if (before == 0) {
+                    chosen = &candidate;
+                    break;
+                }
+                --before;
             }
         }
-        if (ordinal < chosen.size()) {
+        if (chosen != nullptr) {
             const IR::LocationManager* locations = LocationsOf(defect);
             auto placeOf = [locations](const IR::Expression* placed) {
                 return placed != nullptr && locations != nullptr ? locations->GetPlace(placed)
                                                                  : nullptr;
             };
-            places[i].place = placeOf(chosen[ordinal]->placed);
-            places[i].subject = placeOf(chosen[ordinal]->subjectPlaced);
+            places[i].place = placeOf(chosen->placed);
+            places[i].subject = placeOf(chosen->subjectPlaced);
         }
     }
     return places;

@@ -24,6 +24,8 @@ struct DefectPlace {
     // The declaration the message names (a local, member, parameter or
     // function), or null.
     const IR::Symbol* declaration = nullptr;
+    // The defect's message in UTF-8.
+    std::string message;
 };
 
 // The message with the declaration it names, when that comes from a template

@@ -29,7 +29,9 @@ std::vector<Finding> MergeFunctionFindings(std::vector<std::vector<Finding>> gro
         for (Finding& finding : group) {
             sorted.push_back(&finding);
         }
-        std::sort(sorted.begin(), sorted.end(), Before);
+        if (!std::is_sorted(sorted.begin(), sorted.end(), Before)) {
+            std::sort(sorted.begin(), sorted.end(), Before);
+        }
         for (std::size_t i = 0; i < sorted.size();) {
             std::size_t end = i + 1;
             while (end < sorted.size() && *sorted[end] == *sorted[i]) {
@@ -39,9 +41,12 @@ std::vector<Finding> MergeFunctionFindings(std::vector<std::vector<Finding>> gro
             i = end;
         }
     }
-    std::stable_sort(counted.begin(), counted.end(), [](const Counted& a, const Counted& b) {
-        return Before(a.finding, b.finding);
-    });
+    // Skipped when the groups' findings are in order already (one group, or
+    // functions reported in source order).
+    auto before = [](const Counted& a, const Counted& b) { return Before(a.finding, b.finding); };
+    if (!std::is_sorted(counted.begin(), counted.end(), before)) {
+        std::stable_sort(counted.begin(), counted.end(), before);
+    }
     // For each distinct finding the most times one function reported it, and
     // one finding per place (the first in report order). Findings at one
     // point and of one id are neighbours in report order, so the regions

@@ -1,9 +1,12 @@
 #include "host/findings/Fingerprint.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "host/findings/Finding.h"
@@ -42,12 +45,16 @@ std::string_view Trim(std::string_view text) {
 // "<16 lowercase hex digits>:<occurrence>".
 std::string FingerprintText(std::uint64_t hash, unsigned occurrence) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
+    std::string text;
+    text.reserve(16 + 1 + 10);
+    text.assign(16, '0');
     for (std::size_t i = 16; i-- > 0; hash >>= 4) {
         text[i] = kDigits[hash & 0xf];
     }
     text += ':';
-    text += std::to_string(occurrence);
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, occurrence);
+    text.append(digits, written.ptr);
     return text;
 }
 
@@ -57,12 +64,24 @@ std::vector<std::string> ComputeFingerprints(const std::vector<Finding>& finding
                                              SourceFiles& sources) {
     std::vector<std::string> result;
     result.reserve(findings.size());
-    // Occurrences by (hash, file): the hash first, so the paths are compared
-    // only when two findings hash alike.
-    std::map<std::pair<std::uint64_t, std::string_view>, unsigned> seen;
+    // Occurrences by (hash, file).
+    struct Key {
+        std::uint64_t hash;
+        std::string_view file;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return static_cast<std::size_t>(key.hash) ^
+                   (std::hash<std::string_view>()(key.file) * 0x9e3779b97f4a7c15ULL);
+        }
+    };
+    std::unordered_map<Key, unsigned, KeyHash> seen;
     for (const Finding& finding : findings) {
         Fnv1a hash;
-        hash.Add(std::to_string(finding.id));
+        char id[16];
+        const std::to_chars_result written = std::to_chars(id, id + sizeof id, finding.id);
+        hash.Add(std::string_view(id, static_cast<std::size_t>(written.ptr - id)));
         hash.Separator();
         hash.Add(finding.message);
         hash.Separator();

@@ -64,11 +64,16 @@ bool UnitChoices::ResolveErrors(const std::vector<Host::Finding>& findings,
         return true;
     }
     std::map<std::string, std::set<int>> byList;
+    // Findings come sorted by file: the configuration is looked up once per file.
+    const std::string* lastFile = nullptr;
+    const ProjectConfig* config = nullptr;
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        const ProjectConfig* config =
-            options.projectConfigs->For(findings[i].file, /*isDirectory=*/false, error);
-        if (config == nullptr) {
-            return false;
+        if (lastFile == nullptr || *lastFile != findings[i].file) {
+            config = options.projectConfigs->For(findings[i].file, /*isDirectory=*/false, error);
+            if (config == nullptr) {
+                return false;
+            }
+            lastFile = &findings[i].file;
         }
         if (!config->warningsAsErrors || config->warningsAsErrors->empty()) {
             continue;
