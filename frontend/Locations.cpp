@@ -91,14 +91,31 @@ bool IsIdentifierChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // The length of the token at `text` when it is plainly an identifier or
-// keyword or a closing bracket; 0 when the lexer must tell (literals,
-// operators, escaped new lines, characters outside ASCII).
+// keyword, a decimal number of digits alone or a closing bracket; 0 when the
+// lexer must tell (other literals, operators, escaped new lines, characters
+// outside ASCII).
 unsigned SimpleTokenLength(const char* text) {
     if (*text == ')' || *text == ']' || *text == '}') {
         return 1;
     }
-    if (!IsIdentifierChar(*text) || (*text >= '0' && *text <= '9')) {
+    if (IsDigit(*text)) {
+        unsigned length = 0;
+        while (IsDigit(text[length])) {
+            ++length;
+        }
+        // A suffix, a fraction, an exponent, a separator or a continued line
+        // belongs to the number too.
+        const char next = text[length];
+        const bool plain = !IsIdentifierChar(next) && next != '.' && next != '\'' && next != '\\' &&
+                           static_cast<unsigned char>(next) < 0x80;
+        return plain ? length : 0;
+    }
+    if (!IsIdentifierChar(*text)) {
         return 0;
     }
     unsigned length = 0;

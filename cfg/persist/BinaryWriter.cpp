@@ -1,6 +1,7 @@
 #include "cfg/persist/BinaryWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -9,6 +10,13 @@
 #include "utility/IOException.h"
 
 namespace Qor::Utility {
+
+namespace {
+
+// The room a writer onto bytes makes at its first write.
+constexpr std::size_t kStartRoom = 128;
+
+}  // namespace
 
 BinaryWriter::BinaryWriter(ISequentialStream* stream) : stream_(stream) {
     RUK_ASSERT(stream != nullptr);
@@ -25,16 +33,33 @@ BinaryWriter::~BinaryWriter() {
     }
 }
 
+void BinaryWriter::Rewind() {
+    RUK_ASSERT(bytes_ != nullptr);
+    position_ = 0;
+}
+
 void BinaryWriter::WriteBytes(const void* buffer, std::size_t count) {
     const auto* in = static_cast<const std::uint8_t*>(buffer);
+    if (count == 0) {
+        return;
+    }
     if (bytes_ != nullptr) {
-        try {
-            bytes_->insert(bytes_->end(), in, in + count);
-        } catch (const std::bad_alloc&) {
-            throw IOException("End of file");
-        } catch (const std::length_error&) {
-            throw IOException("End of file");
+        const std::size_t room = bytes_->size() - static_cast<std::size_t>(position_);
+        if (count > room) {
+            // Room at least doubles, so appending stays amortised constant.
+            if (count > bytes_->max_size() - bytes_->size()) {
+                throw IOException("End of file");
+            }
+            const std::size_t needed = static_cast<std::size_t>(position_) + count;
+            try {
+                bytes_->resize(std::max({needed, 2 * bytes_->size(), kStartRoom}));
+            } catch (const std::bad_alloc&) {
+                throw IOException("End of file");
+            } catch (const std::length_error&) {
+                throw IOException("End of file");
+            }
         }
+        std::memcpy(bytes_->data() + position_, in, count);
         position_ += count;
         return;
     }
@@ -51,21 +76,13 @@ void BinaryWriter::WriteBytes(const void* buffer, std::size_t count) {
     }
 }
 
-void BinaryWriter::WriteByte(std::uint8_t value) {
-    WriteBytes(&value, 1);
-}
-
-void BinaryWriter::WriteVarint(std::uint64_t value) {
-    std::uint8_t encoded[10];
+void BinaryWriter::WriteVarintSlowly(std::uint64_t value) {
+    std::uint8_t encoded[kMaxVarintSize];
     std::size_t length = 0;
-    do {
-        encoded[length] = static_cast<std::uint8_t>(value & 0x7f);
-        value >>= 7;
-        if (value != 0) {
-            encoded[length] |= 0x80;
-        }
-        ++length;
-    } while (value != 0);
+    for (; value >= 0x80; value >>= 7) {
+        encoded[length++] = static_cast<std::uint8_t>(value | 0x80);
+    }
+    encoded[length++] = static_cast<std::uint8_t>(value);
     if (bytes_ != nullptr) {
         WriteBytes(encoded, length);  // one append
         return;

@@ -186,8 +186,9 @@ void WriteExtraFields(Utility::BinaryWriter& writer, const IR::ExpressionRecord&
 
 void C_ExpressionStorageManager::WriteExtraData(ExtraDataSink& sink) {
     const std::vector<Expression*>& order = GetWriteOrder();
+    Utility::MemoryBinaryWriter fields;  // one expression's at a time
     for (std::size_t i = 0; i < order.size(); ++i) {
-        Utility::MemoryBinaryWriter fields;
+        fields.Clear();
         WriteExtraFields(fields, order[i]->Record());
         if (fields.GetSize() != 0) {
             sink.Add(i + 1, std::span(fields.GetData(), fields.GetSize()));

@@ -68,8 +68,14 @@ public:
         // Depth-first with an explicit stack: dependency chains may be as long
         // as the input (deep expression trees). The frames share one buffer of
         // dependencies; each frame owns the range from its `begin` to the end.
-        std::vector<T*> dependencies;
-        std::vector<Frame> stack;
+        // The outermost request reuses the manager's buffers; a request made
+        // while one is under way (through another manager) has its own.
+        std::vector<T*> nestedDependencies;
+        std::vector<Frame> nestedStack;
+        std::vector<T*>& dependencies = outermost ? dependencies_ : nestedDependencies;
+        std::vector<Frame>& stack = outermost ? stack_ : nestedStack;
+        dependencies.clear();
+        stack.clear();
         Push(stack, dependencies, object);
         while (!stack.empty()) {
             Frame& top = stack.back();
@@ -296,6 +302,9 @@ private:
     std::vector<std::vector<std::uint8_t>> fixupBlocks_;
     std::uint64_t current_ = 0;
     bool outermost_ = true;
+    // The outermost request's walk, kept for the next.
+    std::vector<T*> dependencies_;
+    std::vector<Frame> stack_;
 };
 
 }  // namespace Qor::IO

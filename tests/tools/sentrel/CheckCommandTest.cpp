@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -218,6 +219,37 @@ TEST_F(CheckCommandTest, SarifLogHasRulesResultsAndFingerprints) {
         GTEST_SKIP() << "the validator could not be installed";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the log does not validate: run " << command;
+}
+
+// A finding's region ends one past the last character of its last token,
+// whatever literal or name that is.
+TEST_F(CheckCommandTest, RegionsEndAfterTheirLastToken) {
+    // One function a line, f0 to f5: each line's expression starts at the same column.
+    auto prefix = [](std::size_t line) {
+        return "int* f" + std::to_string(line) + "(int* p, int n) { return ";
+    };
+    const std::string expressions[] = {"p + 10",  "p + 0x1F", "p + 10u",
+                                       "p + 1'0", "p + 07",   "p + n"};
+    std::string source;
+    for (std::size_t i = 0; i < std::size(expressions); ++i) {
+        source += prefix(i) + expressions[i] + "; }\n";
+    }
+    const std::string file = Write("ends.cpp", source);
+    ProcessResult result = Check({"--format=sarif", "--checks=26481", file, "--", "-std=c++20"});
+    ASSERT_EQ(result.exitCode, 1) << result.err;
+    std::size_t at = 0;
+    int line = 0;
+    for (const std::string& expression : expressions) {
+        ++line;
+        at = result.out.find("\"startLine\": " + std::to_string(line) + ",", at);
+        ASSERT_NE(at, std::string::npos) << expression;
+        const std::string key = "\"endColumn\": ";
+        const std::size_t end = result.out.find(key, at);
+        ASSERT_NE(end, std::string::npos) << expression;
+        EXPECT_EQ(std::atoi(result.out.c_str() + end + key.size()),
+                  static_cast<int>(prefix(0).size() + expression.size() + 1))
+            << expression;
+    }
 }
 
 TEST_F(CheckCommandTest, ChecksSelectRulesByProfileTagIdAndRemoval) {
