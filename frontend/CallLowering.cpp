@@ -51,10 +51,10 @@ bool IsImplicitCopy(const clang::CXXConstructExpr* expression) {
 IR::Expression* FunctionLowerer::EmitCall(const CallSpec& spec) {
     IR::ExpressionManager& x = Exprs();
     IR::CfgNode* call = builder_.AddCall(spec.target);
-    call->callKind_ = spec.callKind;
-    call->arguments_ = spec.arguments;
+    call->EditDetails().callKind = spec.callKind;
+    call->EditDetails().arguments = spec.arguments;
     IR::Expression* function = spec.target != nullptr ? Sym(spec.target) : spec.callee;
-    call->functionExpression_ = function;
+    call->EditDetails().functionExpression = function;
     call->expressions_.clear();
     if (function != nullptr) {
         call->expressions_.push_back(function);

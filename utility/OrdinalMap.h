@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,9 +12,10 @@ namespace Qor::Utility {
 
 // A map from objects that carry an ordinal (their place in their manager's
 // creation order, `key->GetOrdinal()`) to small values: an object's entry sits
-// in a vector at its ordinal, so entering and finding the objects of one
-// manager costs an index instead of a hash probe, and objects made together
-// have neighbouring entries. The slot holds the object's address too, so
+// at its ordinal in chunks of slots, so entering and finding the objects of
+// one manager costs an index instead of a hash probe, objects made together
+// have neighbouring entries, and growing never moves the entries made (nor
+// touches their memory twice). The slot holds the object's address too, so
 // ordinals need not be unique: an object whose slot is taken (one of another
 // manager with the same ordinal), an object without an ordinal (`kNoOrdinal`)
 // and one whose ordinal lies far beyond the entries so far (the slots would
@@ -26,9 +28,8 @@ public:
 
     // The value of `key`, or null. Valid until the next insertion.
     const Value* Find(const Key* key) const {
-        const std::uint32_t ordinal = key->GetOrdinal();
-        if (ordinal < slots_.size() && slots_[ordinal].key == key) {
-            return &slots_[ordinal].value;
+        if (const Slot* slot = SlotAt(key->GetOrdinal()); slot != nullptr && slot->key == key) {
+            return &slot->value;
         }
         return others_.size() == 0 ? nullptr : others_.Find(key);
     }
@@ -75,32 +76,44 @@ private:
         Value value{};
     };
 
+    // The slot at `ordinal` when its chunk was made, else null.
+    const Slot* SlotAt(std::uint32_t ordinal) const {
+        const std::size_t chunk = ordinal / kChunkSlots;
+        return chunk < chunks_.size() && chunks_[chunk] != nullptr
+                   ? &chunks_[chunk][ordinal % kChunkSlots]
+                   : nullptr;
+    }
+
     // The slot `key` has or may take: its own, or a free one at its ordinal;
     // null when the key belongs with the others.
     Slot* SlotFor(const Key* key) {
         const std::uint32_t ordinal = key->GetOrdinal();
-        if (ordinal < slots_.size()) {
-            Slot& slot = slots_[ordinal];
-            if (slot.key == key) {
-                return &slot;
+        if (Slot* slot = const_cast<Slot*>(SlotAt(ordinal)); slot != nullptr) {
+            if (slot->key == key) {
+                return slot;
             }
-            // A key entered with the others before the slots reached it stays there.
-            const bool free = slot.key == nullptr && others_.Find(key) == nullptr;
-            return free ? &slot : nullptr;
+            // A key entered with the others before its chunk was made stays there.
+            const bool free = slot->key == nullptr && others_.Find(key) == nullptr;
+            return free ? slot : nullptr;
         }
-        if (ordinal == kNoOrdinal || ordinal >= 4 * size_ + kStartSlots ||
-            others_.Find(key) != nullptr) {
+        const std::size_t chunk = ordinal / kChunkSlots;
+        const bool near = chunk < chunks_.size() || ordinal < 4 * size_ + kStartSlots;
+        if (ordinal == kNoOrdinal || !near || others_.Find(key) != nullptr) {
             return nullptr;
         }
-        slots_.resize(static_cast<std::size_t>(ordinal) + 1);
-        return &slots_[ordinal];
+        if (chunk >= chunks_.size()) {
+            chunks_.resize(chunk + 1);
+        }
+        chunks_[chunk] = std::make_unique<Slot[]>(kChunkSlots);
+        return &chunks_[chunk][ordinal % kChunkSlots];
     }
 
-    // Slots up to a few times the entries (plus a start), so that entering a
+    static constexpr std::size_t kChunkSlots = 4096;
+    // Chunks up to a few times the entries (plus a start), so that entering a
     // few objects of a large manager costs no more than a table.
     static constexpr std::size_t kStartSlots = 4096;
 
-    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<Slot[]>> chunks_;  // null: none made there yet
     PointerMap<Key, Value> others_;
     std::size_t size_ = 0;
 };

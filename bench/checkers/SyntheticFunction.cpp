@@ -90,9 +90,9 @@ private:
 
         Stamp();
         IR::CfgNode* call = manager_->AddCall(cfg_.get(), g_);
-        call->arguments_.push_back(
+        call->EditDetails().arguments.push_back(
             {IR::kArgumentOrdinary, expressions_.MakeAddress(Sym(t), intPtr_)});
-        call->arguments_.push_back(
+        call->EditDetails().arguments.push_back(
             {IR::kArgumentOrdinary,
              expressions_.MakeBinary(Operator::Plus, Sym(p_), Int(1), intPtr_)});
         cfg_->SetSuccessor(tail_, tailSlot_, call);

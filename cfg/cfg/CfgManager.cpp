@@ -123,7 +123,7 @@ void C_CfgManager::RecordThrownType(CfgNode* node, Type* type) {
         auto& operands = node->operands_;
         operands.insert(std::upper_bound(operands.begin(), operands.end(), name), name);
     } else {
-        node->thrownType_ = type;
+        node->EditDetails().thrownType = type;
     }
 }
 
@@ -167,6 +167,7 @@ CfgNode* C_CfgManager::AddCall(Cfg* cfg, Symbol* function) {
     if (function != nullptr) {
         call->operands_.push_back(function);
     }
+    CfgNodeDetails& details = call->EditDetails();
     auto returnNode = MakeNode(cfg, CfgNodeKind::CallReturn);
     auto unwindNode = MakeNode(cfg, CfgNodeKind::CallUnwind);
     returnNode->callNode_ = call.get();
@@ -182,7 +183,7 @@ CfgNode* C_CfgManager::AddCall(Cfg* cfg, Symbol* function) {
         cfg->DiscardLastNodes(3);
         throw;
     }
-    added->callNumber_ = ++cfg->callCounter_;
+    details.callNumber = ++cfg->callCounter_;
     return added;
 }
 
@@ -239,8 +240,8 @@ Cfg* C_CfgManager::FinishCfg(Cfg* cfg) {
     // in the same order. A call's trees are its arguments.
     std::vector<Expression*> roots;
     for (CfgNode* node : cfg->GetNodes()) {
-        if (node->IsCall() && !node->arguments_.empty()) {
-            for (const CallArgument& argument : node->arguments_) {
+        if (node->IsCall() && !node->Details().arguments.empty()) {
+            for (const CallArgument& argument : node->Details().arguments) {
                 if (argument.expression != nullptr) {
                     roots.push_back(argument.expression);
                 }
@@ -378,21 +379,13 @@ Cfg* C_CfgManager::CloneCfg(Cfg* source) {
         copyOf[id] = copy;
         copy->flags_ = node->flags_;
         copy->topoId_ = node->topoId_;
-        copy->text_ = node->text_;
         copy->location_ = location(node->location_);
         copy->suppression_ = suppression(node->suppression_);
-        copy->preconditions_ = node->preconditions_;
-        copy->postconditions_ = node->postconditions_;
-        copy->failurePostconditions_ = node->failurePostconditions_;
         copy->expressions_ = node->expressions_;
         copy->operands_ = node->operands_;
-        copy->thrownType_ = node->thrownType_;
-        copy->callKind_ = node->callKind_;
-        copy->functionExpression_ = node->functionExpression_;
-        copy->arguments_ = node->arguments_;
-        if (node->IsCall()) {
-            copy->callNumber_ = node->callNumber_;
-        }
+        // Text, conditions, call details and thrown type; only a call has a number.
+        copy->details_ =
+            node->details_ != nullptr ? std::make_unique<CfgNodeDetails>(*node->details_) : nullptr;
     }
     cfg->callCounter_ = source->callCounter_;
 

@@ -14,29 +14,37 @@ Expression* CfgNode::GetFunction() {
     if (kind_ != CfgNodeKind::Call) {
         return nullptr;
     }
-    if (functionExpression_ == nullptr) {
+    if (Details().functionExpression == nullptr) {
         Symbol* target = GetTarget();
         if (target == nullptr) {
             return nullptr;  // indirect call
         }
-        functionExpression_ = cfg_->GetExpressionManager()->MakeSymbol(target);
+        CfgNodeDetails& details = EditDetails();
+        details.functionExpression = cfg_->GetExpressionManager()->MakeSymbol(target);
         expressions_.clear();
-        expressions_.reserve(1 + arguments_.size());
-        expressions_.push_back(functionExpression_);
-        for (const CallArgument& argument : arguments_) {
+        expressions_.reserve(1 + details.arguments.size());
+        expressions_.push_back(details.functionExpression);
+        for (const CallArgument& argument : details.arguments) {
             if (argument.expression != nullptr) {
                 expressions_.push_back(argument.expression);
             }
         }
     }
-    return functionExpression_;
+    return Details().functionExpression;
 }
 
 Type* CfgNode::GetThrownType() const {
     if (!operands_.empty() && operands_[0] != nullptr) {
         return operands_[0]->GetType();
     }
-    return thrownType_;
+    return Details().thrownType;
+}
+
+CfgNodeDetails& CfgNode::EditDetails() {
+    if (details_ == nullptr) {
+        details_ = std::make_unique<CfgNodeDetails>();
+    }
+    return *details_;
 }
 
 }  // namespace Qor::IR

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,22 @@ constexpr std::uint32_t kArgumentOrdinary = 1;
 struct CallArgument {
     std::uint32_t kind = kArgumentOrdinary;
     Expression* expression = nullptr;
+};
+
+// What few nodes have: a call's kind, number, arguments and target
+// expression, the annotation conditions of the entry, the exit and calls, a
+// thrown type and a text. Kept apart so that the many nodes without them
+// stay small.
+struct CfgNodeDetails {
+    std::string text;
+    std::vector<Condition> preconditions;
+    std::vector<Condition> postconditions;
+    std::vector<Condition> failurePostconditions;
+    std::vector<CallArgument> arguments;
+    Type* thrownType = nullptr;
+    Expression* functionExpression = nullptr;
+    std::uint64_t callNumber = 0;
+    std::uint32_t callKind = 0;
 };
 
 class CfgNode;
@@ -110,17 +127,17 @@ public:
     std::size_t GetExpressionCount() const { return expressions_.size(); }
     const std::vector<Expression*>& GetExpressions() const { return expressions_; }
     CfgNode* GetCallNode() const { return callNode_; }
-    Utility::CheckedSpan<Condition> GetPreconditions() const { return preconditions_; }
-    Utility::CheckedSpan<Condition> GetPostconditions() const { return postconditions_; }
+    Utility::CheckedSpan<Condition> GetPreconditions() const { return Details().preconditions; }
+    Utility::CheckedSpan<Condition> GetPostconditions() const { return Details().postconditions; }
     Utility::CheckedSpan<Condition> GetFailurePostconditions() const {
-        return failurePostconditions_;
+        return Details().failurePostconditions;
     }
     bool IsNopped() const { return (flags_ & kNodeNopped) != 0; }
     bool IsInTry() const { return (flags_ & kNodeInTry) != 0; }
     bool IsCompilerGenerated() const { return (flags_ & kNodeCompilerGenerated) != 0; }
     const Location* GetLocation() const { return location_; }
     const Suppression* GetSuppression() const { return suppression_; }
-    const std::string& GetText() const { return text_; }
+    const std::string& GetText() const { return Details().text; }
 
     // Declaration / StaticDeclarationBegin: the declared variable; Call: the target (or null).
     Symbol* GetVariable() const { return operands_.empty() ? nullptr : operands_[0]; }
@@ -128,9 +145,14 @@ public:
     const std::vector<Symbol*>& GetOperands() const { return operands_; }
     // Throw / CatchBegin: the type of the first operand symbol, else thrownType_.
     Type* GetThrownType() const;
-    std::uint32_t GetCallKind() const { return callKind_; }
-    std::uint64_t GetCallNumber() const { return callNumber_; }
-    const std::vector<CallArgument>& GetArguments() const { return arguments_; }
+    std::uint32_t GetCallKind() const { return Details().callKind; }
+    std::uint64_t GetCallNumber() const { return Details().callNumber; }
+    const std::vector<CallArgument>& GetArguments() const { return Details().arguments; }
+
+    // The node's details; all empty for a node that has none.
+    const CfgNodeDetails& Details() const { return details_ != nullptr ? *details_ : kNoDetails; }
+    // The node's details for changing, made when the node has none.
+    CfgNodeDetails& EditDetails();
 
     // What the graph walks read sits together at the start of the node.
     CfgNodeKind kind_;
@@ -140,19 +162,14 @@ public:
     std::uint64_t topoId_ = 0;
     std::vector<CfgNode*> successors_;
     CfgNode* callNode_ = nullptr;
-    std::string text_;
     const Suppression* suppression_ = nullptr;
     const Location* location_ = nullptr;
-    std::vector<Condition> preconditions_;
-    std::vector<Condition> postconditions_;
-    std::vector<Condition> failurePostconditions_;
     std::vector<Expression*> expressions_;
     std::vector<Symbol*> operands_;
-    Type* thrownType_ = nullptr;
-    std::uint32_t callKind_ = 0;
-    std::uint64_t callNumber_ = 0;
-    Expression* functionExpression_ = nullptr;
-    std::vector<CallArgument> arguments_;
+    std::unique_ptr<CfgNodeDetails> details_;  // null: none
+
+private:
+    static inline const CfgNodeDetails kNoDetails{};
 };
 
 }  // namespace Qor::IR

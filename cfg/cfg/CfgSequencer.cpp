@@ -22,7 +22,7 @@ public:
     void AddFunction(Symbol* function) override {
         RUK_ASSERT(function && function->IsFunction());
         CfgNode* call = manager_->AddCall(cfg_.get(), function);
-        call->callKind_ = 0;
+        call->EditDetails().callKind = 0;
         CfgNode* returnNode = call->GetReturnNode();
         cfg_->SetSuccessor(tail_, 0, call);
         cfg_->SetSuccessor(call->GetUnwindNode(), 0, cfg_->GetExceptionExit());

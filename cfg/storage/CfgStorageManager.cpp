@@ -102,21 +102,21 @@ bool C_CfgStorageManager::GetDependencies(Cfg* cfg, std::vector<Cfg*>&) {
         locations->Request(node->location_);
         switch (node->GetKind()) {
             case CfgNodeKind::Entry:
-                RequestConditions(node->preconditions_);
+                RequestConditions(node->Details().preconditions);
                 break;
             case CfgNodeKind::Exit:
-                RequestConditions(node->postconditions_);
+                RequestConditions(node->Details().postconditions);
                 break;
             case CfgNodeKind::Call: {
                 RUK_ASSERT(node->GetFunction());
                 RequestSymbol(*lookup_, node->GetTarget());
                 expressions->Request(node->GetFunction());
-                for (const IR::CallArgument& argument : node->arguments_) {
+                for (const IR::CallArgument& argument : node->Details().arguments) {
                     expressions->Request(argument.expression);
                 }
-                RequestConditions(node->preconditions_);
-                RequestConditions(node->postconditions_);
-                RequestConditions(node->failurePostconditions_);
+                RequestConditions(node->Details().preconditions);
+                RequestConditions(node->Details().postconditions);
+                RequestConditions(node->Details().failurePostconditions);
                 break;
             }
             case CfgNodeKind::Declaration:
@@ -172,10 +172,10 @@ void C_CfgStorageManager::WriteNode(Utility::BinaryWriter& writer, CfgNode* node
     writer.WriteVarint(lookup_->GetLocationStorageManager()->IdOf(node->location_));
     switch (kind) {
         case CfgNodeKind::Entry:
-            WriteConditions(writer, node->preconditions_);
+            WriteConditions(writer, node->Details().preconditions);
             break;
         case CfgNodeKind::Exit:
-            WriteConditions(writer, node->postconditions_);
+            WriteConditions(writer, node->Details().postconditions);
             break;
         case CfgNodeKind::ExceptionExit:
         case CfgNodeKind::CallUnwind:
@@ -194,16 +194,16 @@ void C_CfgStorageManager::WriteNode(Utility::BinaryWriter& writer, CfgNode* node
             }
             WriteSymbolReference(writer, *lookup_, node->GetTarget(), false);
             writer.WriteVarint(ExpressionId(node->GetFunction()));
-            writer.WriteVarint(node->callKind_);
-            writer.WriteVarint(node->arguments_.size());
-            for (const IR::CallArgument& argument : node->arguments_) {
+            writer.WriteVarint(node->Details().callKind);
+            writer.WriteVarint(node->Details().arguments.size());
+            for (const IR::CallArgument& argument : node->Details().arguments) {
                 RUK_ASSERT(argument.kind <= 0xff);
                 writer.WriteByte(static_cast<std::uint8_t>(argument.kind));
                 writer.WriteVarint(ExpressionId(argument.expression));
             }
-            writer.WriteVarint(node->callNumber_);
-            WriteConditions(writer, node->preconditions_);
-            WriteConditions(writer, node->postconditions_);
+            writer.WriteVarint(node->Details().callNumber);
+            WriteConditions(writer, node->Details().preconditions);
+            WriteConditions(writer, node->Details().postconditions);
             break;
         }
         case CfgNodeKind::CallReturn:
@@ -235,7 +235,7 @@ void C_CfgStorageManager::WriteNode(Utility::BinaryWriter& writer, CfgNode* node
             break;
         }
         case CfgNodeKind::Nop:
-            writer.WriteText(node->text_);
+            writer.WriteText(node->Details().text);
             writer.WriteVarint(node->GetSuccessorCount());
             break;
         case CfgNodeKind::EndScope:
@@ -335,11 +335,11 @@ void C_CfgStorageManager::ReadNode(Utility::BinaryReader& reader, Cfg* cfg, std:
     switch (kind) {
         case CfgNodeKind::Entry:
             node = addFixed();
-            ReadConditions(reader, node->preconditions_);
+            ReadConditions(reader, node->EditDetails().preconditions);
             break;
         case CfgNodeKind::Exit:
             node = addFixed();
-            ReadConditions(reader, node->postconditions_);
+            ReadConditions(reader, node->EditDetails().postconditions);
             break;
         case CfgNodeKind::ExceptionExit:
             node = addFixed();
@@ -359,16 +359,16 @@ void C_CfgStorageManager::ReadNode(Utility::BinaryReader& reader, Cfg* cfg, std:
             }
             std::uint64_t callNumber = reader.ReadVarint();
             node = cm.AddCall(cfg, target);
-            node->callKind_ = callKind;
-            node->callNumber_ = callNumber;
-            node->arguments_ = std::move(arguments);
-            ReadConditions(reader, node->preconditions_);
-            ReadConditions(reader, node->postconditions_);
+            node->EditDetails().callKind = callKind;
+            node->EditDetails().callNumber = callNumber;
+            node->EditDetails().arguments = std::move(arguments);
+            ReadConditions(reader, node->EditDetails().preconditions);
+            ReadConditions(reader, node->EditDetails().postconditions);
             if (function != nullptr) {
                 // As GetFunction() leaves it: the target, then the arguments.
-                node->functionExpression_ = function;
+                node->EditDetails().functionExpression = function;
                 node->expressions_.assign(1, function);
-                for (const IR::CallArgument& argument : node->arguments_) {
+                for (const IR::CallArgument& argument : node->Details().arguments) {
                     if (argument.expression != nullptr) {
                         node->expressions_.push_back(argument.expression);
                     }
@@ -457,7 +457,9 @@ void C_CfgStorageManager::ReadNode(Utility::BinaryReader& reader, Cfg* cfg, std:
             std::uint64_t slots = reader.ReadVarint();
             reader.CheckCount(slots);  // each slot takes a byte under <EDGES>
             node = cm.AddNop(cfg);
-            node->text_ = std::move(text);
+            if (!text.empty()) {
+                node->EditDetails().text = std::move(text);
+            }
             // The slots are made as their edges are read.
             nopSlots_[node] = slots;
             break;
@@ -559,8 +561,8 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
     std::vector<Expression*> roots;
     roots.reserve(nodes.size());
     for (CfgNode* node : nodes) {
-        if (node->IsCall() && !node->arguments_.empty()) {
-            for (const IR::CallArgument& argument : node->arguments_) {
+        if (node->IsCall() && !node->Details().arguments.empty()) {
+            for (const IR::CallArgument& argument : node->Details().arguments) {
                 if (argument.expression != nullptr) {
                     roots.push_back(argument.expression);
                 }
@@ -591,7 +593,7 @@ void C_CfgStorageManager::WriteExtraData(ExtraDataSink& sink) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         std::vector<const CfgNode*> calls;
         for (const CfgNode* node : order[i]->nodes_) {
-            if (node->IsCall() && !node->failurePostconditions_.empty()) {
+            if (node->IsCall() && !node->Details().failurePostconditions.empty()) {
                 calls.push_back(node);
             }
         }
@@ -602,7 +604,7 @@ void C_CfgStorageManager::WriteExtraData(ExtraDataSink& sink) {
         entry.WriteVarint(calls.size());
         for (const CfgNode* call : calls) {
             entry.WriteVarint(call->GetId());
-            WriteConditions(entry, call->failurePostconditions_);
+            WriteConditions(entry, call->Details().failurePostconditions);
         }
         sink.Add(i + 1, std::span(entry.GetData(), entry.GetSize()));
     }
@@ -623,10 +625,10 @@ void C_CfgStorageManager::ReadExtraData(Cfg* cfg) {
     for (std::uint64_t k = 0; k < calls; ++k) {
         std::uint64_t id = entry.ReadVarint();
         if (id >= cfg->nodes_.size() || !cfg->nodes_[id]->IsCall() ||
-            !cfg->nodes_[id]->failurePostconditions_.empty()) {
+            !cfg->nodes_[id]->Details().failurePostconditions.empty()) {
             BadData();
         }
-        ReadConditions(entry, cfg->nodes_[id]->failurePostconditions_);
+        ReadConditions(entry, cfg->nodes_[id]->EditDetails().failurePostconditions);
     }
     if (entry.GetRemaining() != 0) {
         BadData();

@@ -109,7 +109,7 @@ void ForEachTree(IR::CfgNode& node, Visit visit) {
         return;
     }
     if (node.GetKind() == IR::CfgNodeKind::Call) {
-        visit(node.functionExpression_);
+        visit(node.Details().functionExpression);
         for (const IR::CallArgument& argument : node.GetArguments()) {
             visit(argument.expression);
         }

@@ -82,7 +82,7 @@ bool TransferWalk::Walk(IR::CfgNode& node) {
 }
 
 bool TransferWalk::WalkCall(IR::CfgNode& node) {
-    const IR::Expression* callee = node.functionExpression_;
+    const IR::Expression* callee = node.Details().functionExpression;
     if (callee != nullptr && !IsFunctionName(callee) && !WalkTree(node, callee)) {
         return false;
     }

@@ -145,9 +145,9 @@ RefPtr<Cfg> BuildRichGraph(Kit& k) {
     CfgNode* entry = cfg->GetEntry();
     CfgNode* exit = cfg->GetExit();
     CfgNode* exExit = cfg->GetExceptionExit();
-    entry->preconditions_.push_back(
+    entry->EditDetails().preconditions.push_back(
         Condition{"_In_", {em.MakeSymbol(p)}, k.Int(1), nullptr, k.Int(2), nullptr});
-    exit->postconditions_.push_back(Condition{
+    exit->EditDetails().postconditions.push_back(Condition{
         "_Ret_", {em.MakeReturnValue(intT)}, nullptr, nullptr, nullptr, em.MakeString("c")});
 
     cfg->SetCurrentLocation(l1);
@@ -244,13 +244,14 @@ RefPtr<Cfg> BuildRichGraph(Kit& k) {
     CfgNode* branch = cm.AddBranch(
         cfg.get(), em.MakeBinary(Operator::LessThan, em.MakeSymbol(t1), k.Int(10), tm.GetBool()));
     CfgNode* call = cm.AddCall(cfg.get(), callee);
-    call->callKind_ = 1;
-    call->arguments_ = {{kArgumentThis, em.MakeSymbol(p)},
-                        {kArgumentOrdinary, k.Int(5)},
-                        {kArgumentReturn, em.MakeSymbol(obj)},
-                        {7, nullptr}};
-    call->preconditions_.push_back(Condition{"pre", {}, nullptr, k.Int(3), nullptr, nullptr});
-    call->failurePostconditions_.push_back(
+    call->EditDetails().callKind = 1;
+    call->EditDetails().arguments = {{kArgumentThis, em.MakeSymbol(p)},
+                                     {kArgumentOrdinary, k.Int(5)},
+                                     {kArgumentReturn, em.MakeSymbol(obj)},
+                                     {7, nullptr}};
+    call->EditDetails().preconditions.push_back(
+        Condition{"pre", {}, nullptr, k.Int(3), nullptr, nullptr});
+    call->EditDetails().failurePostconditions.push_back(
         Condition{"fail", {k.Int(4)}, nullptr, nullptr, nullptr, nullptr});
     CfgNode* callReturn = call->GetSuccessor(0);
     CfgNode* callUnwind = call->GetSuccessor(1);
@@ -261,7 +262,7 @@ RefPtr<Cfg> BuildRichGraph(Kit& k) {
 
     CfgNode* sw = cm.AddSwitch(cfg.get(), em.MakeSymbol(n));
     CfgNode* nop = cm.AddNop(cfg.get());
-    nop->text_ = "nop \"text\"\n";
+    nop->EditDetails().text = "nop \"text\"\n";
     nop->successors_.resize(2);
     CfgNode* thrower = cm.AddThrow(cfg.get(), em.MakeSymbol(obj), s);
     CfgNode* rethrow = cm.AddThrow(cfg.get(), nullptr, ptrInt);
@@ -285,9 +286,11 @@ RefPtr<Cfg> BuildRichGraph(Kit& k) {
     cfg->SetSuccessor(branch, 1, retVoid);
     // An indirect call: no target symbol, the callee expression stands in.
     CfgNode* indirect = cm.AddCall(cfg.get(), nullptr);
-    indirect->functionExpression_ = em.MakeUnary(Operator::Dereference, em.MakeSymbol(p), fnT);
-    indirect->arguments_ = {{kArgumentOrdinary, em.MakeSymbol(n)}};
-    indirect->expressions_ = {indirect->functionExpression_, indirect->arguments_[0].expression};
+    indirect->EditDetails().functionExpression =
+        em.MakeUnary(Operator::Dereference, em.MakeSymbol(p), fnT);
+    indirect->EditDetails().arguments = {{kArgumentOrdinary, em.MakeSymbol(n)}};
+    indirect->expressions_ = {indirect->Details().functionExpression,
+                              indirect->Details().arguments[0].expression};
     cfg->SetSuccessor(callReturn, 0, indirect);
     cfg->SetSuccessor(indirect->GetSuccessor(0), 0, indirectFlagged);
     cfg->SetSuccessor(indirect->GetSuccessor(1), 0, exExit);
@@ -326,7 +329,7 @@ RefPtr<Cfg> BuildCallLoop(Kit& k, std::string_view name, int seed) {
     CfgNode* test = cm.AddBranch(cfg.get(), em.MakeBinary(Operator::LessThan, em.MakeSymbol(i),
                                                           k.Int(seed + 3), k.tm->GetBool()));
     CfgNode* call = cm.AddCall(cfg.get(), k.globals->MakeFunction("work", nullptr, nullptr));
-    call->arguments_ = {{kArgumentOrdinary, em.MakeSymbol(i)}};
+    call->EditDetails().arguments = {{kArgumentOrdinary, em.MakeSymbol(i)}};
     CfgNode* tmp = cm.AddExpression(
         cfg.get(), em.MakeAssign(em.MakeSymbol(t),
                                  em.MakeBinary(Operator::Plus, em.MakeSymbol(i), k.Int(1), intT)));

@@ -105,10 +105,10 @@ const IR::Type* CalleeType(IR::CfgNode& call) {
         function != nullptr && function->GetType() != nullptr) {
         return FunctionTypeOf(function->GetType());
     }
-    if (call.functionExpression_ == nullptr) {
+    if (call.Details().functionExpression == nullptr) {
         return nullptr;
     }
-    const IR::Expression* callee = call.functionExpression_->SkipCasts();
+    const IR::Expression* callee = call.Details().functionExpression->SkipCasts();
     if (callee->GetKind() == Operator::Symbol) {
         return callee->GetSymbol() != nullptr ? FunctionTypeOf(callee->GetSymbol()->GetType())
                                               : nullptr;

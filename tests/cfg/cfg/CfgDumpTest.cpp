@@ -131,14 +131,15 @@ void CallWithUnwind(Graphs& s) {
     Symbol* t = b.Variable("t", SymbolKind::Temporary);
     s.cfg().AddFormal(b.Use(x));
     s.StampEntryAndExit(4);
-    b.Entry()->preconditions_.push_back(
+    b.Entry()->EditDetails().preconditions.push_back(
         Condition{"_In_range_", {b.Use(x), b.Constant(10)}, b.Use(x), nullptr, nullptr, nullptr});
-    b.Exit()->postconditions_.push_back(Condition{"_Ret_", {b.Use(y)}});
+    b.Exit()->EditDetails().postconditions.push_back(Condition{"_Ret_", {b.Use(y)}});
     s.Line(2);
     s.cfg().SetInTry(true);
     CfgNode* call = s.m().AddCall(&s.cfg(), b.Function("g"));
-    call->arguments_ = {{kArgumentOrdinary, b.Use(x)}, {kArgumentOrdinary, b.Constant(2)}};
-    call->preconditions_.push_back(Condition{"_Pre_valid_", {b.Use(x)}});
+    call->EditDetails().arguments = {{kArgumentOrdinary, b.Use(x)},
+                                     {kArgumentOrdinary, b.Constant(2)}};
+    call->EditDetails().preconditions.push_back(Condition{"_Pre_valid_", {b.Use(x)}});
     call->GetReturnNode()->expressions_.push_back(b.Assign(b.Use(y), b.Use(t)));
     s.cfg().SetInTry(false);
     s.Line(3);
@@ -171,7 +172,7 @@ void ThrowAndCatch(Graphs& s) {
     CfgNode* catchEnd = s.m().AddCatchEnd(&s.cfg());
     s.Line(7);
     CfgNode* nop = s.m().AddNop(&s.cfg());
-    nop->text_ = "folded";
+    nop->EditDetails().text = "folded";
     s.Line(8);
     CfgNode* rethrow = s.m().AddThrow(&s.cfg(), nullptr, nullptr);
     b.Chain({b.Entry(), set, thrown, catchBegin, declaration, staticBegin, staticEnd, catchEnd,

@@ -174,13 +174,14 @@ TEST(CfgManagerTest, CloneCopiesEveryNodeEdgeAndTriple) {
     CfgNode* declaration = m.AddDeclaration(&cfg, g.Variable("x"));
     cfg.SetInTry(false);
     CfgNode* call = m.AddCall(&cfg, g.Function("callee"));
-    call->arguments_ = {{kArgumentThis, g.Use("x")}, {kArgumentOrdinary, g.Constant(3)}};
-    call->callKind_ = 1;
-    call->preconditions_.push_back(Condition{"pre", {g.Constant(1)}, g.Constant(2)});
+    call->EditDetails().arguments = {{kArgumentThis, g.Use("x")},
+                                     {kArgumentOrdinary, g.Constant(3)}};
+    call->EditDetails().callKind = 1;
+    call->EditDetails().preconditions.push_back(Condition{"pre", {g.Constant(1)}, g.Constant(2)});
     CfgNode* sw = m.AddSwitch(&cfg, g.Use("x"));
     CfgNode* thrown = m.AddThrow(&cfg, g.Use("x"), g.Types().MakeCSU(TypeKind::Class, "E"));
     CfgNode* nop = m.AddNop(&cfg);
-    nop->text_ = "removed";
+    nop->EditDetails().text = "removed";
     CfgNode* catchBegin = m.AddCatchBegin(&cfg, g.Int());
     CfgNode* catchEnd = m.AddCatchEnd(&cfg);
     g.Link(g.Entry(), {declaration}).Link(declaration, {call});

@@ -91,7 +91,8 @@ TEST(CfgModelTest, GetFunctionIsCachedAndRebuildsTheExpressions) {
     CfgNode* call = g.Call("callee");
     Expression* x = g.Use("x");
     Expression* two = g.Constant(2);
-    call->arguments_ = {{kArgumentOrdinary, x}, {kArgumentOrdinary, nullptr}, {5, two}};
+    call->EditDetails().arguments = {
+        {kArgumentOrdinary, x}, {kArgumentOrdinary, nullptr}, {5, two}};
     Expression* function = call->GetFunction();
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->GetKind(), Operator::Symbol);
@@ -219,7 +220,7 @@ TEST(CfgModelTest, ThrowAndCatchRecordANamedTypeByItsSymbol) {
 
     CfgNode* throwNamed = g.Manager().AddThrow(&g.Graph(), thrown, named);
     EXPECT_THAT(throwNamed->GetOperands(), ElementsAre(named->GetSymbol()));
-    EXPECT_EQ(throwNamed->thrownType_, nullptr);
+    EXPECT_EQ(throwNamed->Details().thrownType, nullptr);
     EXPECT_EQ(throwNamed->GetThrownType(), named->GetSymbol()->GetType());
     EXPECT_EQ(throwNamed->GetExpression(), thrown);
 

@@ -34,7 +34,7 @@ TEST(CfgNodeStorageTest, NodesRemovedByCompactionAreReusedBlank) {
     std::set<const CfgNode*> removed;
     for (int i = 0; i < 20; ++i) {
         CfgNode* call = g.Call("callee");
-        call->text_ = "a text long enough to need a heap block of its own";
+        call->EditDetails().text = "a text long enough to need a heap block of its own";
         call->topoId_ = 7;
         removed.insert({call, call->GetReturnNode(), call->GetUnwindNode()});
         CfgNode* expression = g.Manager().AddExpression(&cfg, g.Constant(i));

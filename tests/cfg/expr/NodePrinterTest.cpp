@@ -29,8 +29,8 @@ protected:
         if (target != nullptr) {
             node->operands_.push_back(target);
         }
-        node->callKind_ = callKind;
-        node->arguments_ = std::move(arguments);
+        node->EditDetails().callKind = callKind;
+        node->EditDetails().arguments = std::move(arguments);
         return node;
     }
     static CallArgument Arg(Expression* e, std::uint32_t kind = kArgumentOrdinary) {

@@ -240,10 +240,11 @@ public:
                 !Same(x->GetCallNumber(), y->GetCallNumber(), w + " call number") ||
                 !Same(x->GetArguments().size(), y->GetArguments().size(), w + " arguments") ||
                 !Types(x->GetThrownType(), y->GetThrownType(), w + " thrown") ||
-                !Types(x->thrownType_, y->thrownType_, w + " stored type") ||
-                !Conditions(x->preconditions_, y->preconditions_, w + " pre") ||
-                !Conditions(x->postconditions_, y->postconditions_, w + " post") ||
-                !Conditions(x->failurePostconditions_, y->failurePostconditions_,
+                !Types(x->Details().thrownType, y->Details().thrownType, w + " stored type") ||
+                !Conditions(x->Details().preconditions, y->Details().preconditions, w + " pre") ||
+                !Conditions(x->Details().postconditions, y->Details().postconditions,
+                            w + " post") ||
+                !Conditions(x->Details().failurePostconditions, y->Details().failurePostconditions,
                             w + " failure post")) {
                 return false;
             }

@@ -329,8 +329,8 @@ TEST_F(Storage, NodeRecordsOfEveryKindBothWays) {
         em_->GetLocalSymbolManager()->MakeVariable("x", SymbolKind::Local, intT, cfg->GetSymbol());
     Expression* xe = em_->MakeSymbol(x);
     CfgNode* call = cm_->AddCall(cfg.get(), h);  // 3, with 4 and 5
-    call->arguments_ = {{kArgumentOrdinary, em_->MakeIntegerConstant(1, intT)}};
-    call->failurePostconditions_.push_back(
+    call->EditDetails().arguments = {{kArgumentOrdinary, em_->MakeIntegerConstant(1, intT)}};
+    call->EditDetails().failurePostconditions.push_back(
         Condition{"f", {em_->MakeIntegerConstant(2, intT)}, nullptr, nullptr, nullptr, nullptr});
     CfgNode* branch = cm_->AddBranch(cfg.get(), xe);                                         // 6
     CfgNode* expression = cm_->AddExpression(cfg.get(), em_->MakeIntegerConstant(3, intT));  // 7
@@ -343,7 +343,7 @@ TEST_F(Storage, NodeRecordsOfEveryKindBothWays) {
     CfgNode* catchEnd = cm_->AddCatchEnd(cfg.get());                                         // 14
     CfgNode* sw = cm_->AddSwitch(cfg.get(), xe);                                             // 15
     CfgNode* nop = cm_->AddNop(cfg.get());                                                   // 16
-    nop->text_ = "n";
+    nop->EditDetails().text = "n";
     cfg->AddSwitchCase(sw, nop, nullptr);
     cfg->AddSwitchCase(sw, cfg->GetExit(), em_->MakeIntegerConstant(4, intT));
     std::pair<CfgNode*, CfgNode*> chain[] = {{cfg->GetEntry(), call},

@@ -249,7 +249,7 @@ TEST_F(ConstVerdictsTest, ArgumentsOfCalls) {
                  IR::Symbol* p = IntPointer(f, "p");
                  IR::Symbol* fp = b.Local("fp", f.FunctionPointer({b.PointerTo(b.Int())}));
                  IR::CfgNode* call = b.Call(nullptr, {b.Sym(p)});
-                 call->functionExpression_ = b.Sym(fp);
+                 call->EditDetails().functionExpression = b.Sym(fp);
                  return std::vector<Report>{};
              }},
             {"p passed through a function pointer variable taking pointer to const",
@@ -259,7 +259,7 @@ TEST_F(ConstVerdictsTest, ArgumentsOfCalls) {
                  IR::Symbol* fp =
                      b.Local("fp", f.FunctionPointer({b.PointerTo(b.ConstOf(b.Int()))}));
                  IR::CfgNode* call = b.Call(nullptr, {b.Sym(p)});
-                 call->functionExpression_ = b.Sym(fp);
+                 call->EditDetails().functionExpression = b.Sym(fp);
                  return std::vector{CouldBeConst(u"p")};
              }},
             {"c ? p : q passed to a pointer-to-non-const parameter",
@@ -303,7 +303,7 @@ TEST_F(ConstVerdictsTest, ArgumentsOfCalls) {
                  IR::Symbol* fp =
                      b.Local("fp", f.FunctionPointer({b.PointerTo(b.ConstOf(b.Int()))}));
                  IR::CfgNode* call = b.Call(nullptr, {b.Sym(p)});
-                 call->functionExpression_ = Deref(b, b.Sym(fp), nullptr);
+                 call->EditDetails().functionExpression = Deref(b, b.Sym(fp), nullptr);
                  return std::vector{CouldBeConst(u"p")};
              }},
             {"*p and p->m passed by value as numbers are only read",

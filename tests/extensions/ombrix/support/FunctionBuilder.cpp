@@ -208,9 +208,9 @@ IR::CfgNode* FunctionBuilder::Call(IR::Symbol* function,
                                    std::uint32_t callKind) {
     StampLocation();
     IR::CfgNode* call = manager_->AddCall(cfg_.get(), function);
-    call->callKind_ = callKind;
+    call->EditDetails().callKind = callKind;
     for (IR::Expression* argument : arguments) {
-        call->arguments_.push_back(IR::CallArgument{IR::kArgumentOrdinary, argument});
+        call->EditDetails().arguments.push_back(IR::CallArgument{IR::kArgumentOrdinary, argument});
     }
     for (const End& end : ends_) {
         cfg_->SetSuccessor(end.node, end.slot, call);

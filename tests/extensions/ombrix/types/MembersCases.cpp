@@ -100,7 +100,7 @@ std::vector<CheckerCase> ClassMemberCases() {
              b.MakeConstructorOf(outer);
              IR::Symbol* innerConstructor = b.Function("Inner::Inner", 2);
              IR::CfgNode* call = b.Call(innerConstructor, {}, 1);
-             call->arguments_.push_back(
+             call->EditDetails().arguments.push_back(
                  IR::CallArgument{IR::kArgumentThis, b.AddressOf(b.ThisMember(m))});
              b.Statement(SetMember(b, k));
              return std::vector<Report>{};
