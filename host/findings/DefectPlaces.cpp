@@ -47,9 +47,11 @@ struct Candidate {
     const IR::Expression* subjectPlaced = nullptr;
 };
 
+// Its walks' stacks are kept from one node to the next.
 class NodeCandidates {
 public:
-    explicit NodeCandidates(const IR::LocationManager* locations) : locations_(locations) {}
+    // The location manager of the nodes walked next.
+    void UseLocations(const IR::LocationManager* locations) { locations_ = locations; }
 
     // The expression whose place `expression` takes: itself when it has one.
     const IR::Expression* PlaceOf(const IR::Expression* expression,
@@ -61,13 +63,9 @@ public:
 
     // The walk of the bounds rules: pre-order; an Address's operand after its
     // decay; an Index's base and index before the Index itself.
-    void Bounds(const IR::Expression* root, std::vector<Candidate>& out) const {
-        struct Step {
-            const IR::Expression* expression;
-            const IR::Expression* enclosing;
-            bool indexCheck;
-        };
-        std::vector<Step> stack{{root, nullptr, false}};
+    void Bounds(const IR::Expression* root, std::vector<Candidate>& out) {
+        std::vector<Step>& stack = boundsStack_;
+        stack.assign(1, Step{root, nullptr, false});
         while (!stack.empty()) {
             const Step step = stack.back();
             stack.pop_back();
@@ -113,8 +111,9 @@ public:
 
     // The walk of the cast rules: a cast before its operand; the value of an
     // assignment before its target.
-    void Casts(const IR::Expression* root, std::vector<Candidate>& out) const {
-        std::vector<std::pair<const IR::Expression*, const IR::Expression*>> stack{{root, nullptr}};
+    void Casts(const IR::Expression* root, std::vector<Candidate>& out) {
+        std::vector<std::pair<const IR::Expression*, const IR::Expression*>>& stack = castStack_;
+        stack.assign(1, {root, nullptr});
         while (!stack.empty()) {
             const auto [e, enclosing] = stack.back();
             stack.pop_back();
@@ -196,7 +195,15 @@ private:
         }
     }
 
-    const IR::LocationManager* locations_;
+    struct Step {
+        const IR::Expression* expression;
+        const IR::Expression* enclosing;
+        bool indexCheck;
+    };
+
+    const IR::LocationManager* locations_ = nullptr;
+    std::vector<Step> boundsStack_;
+    std::vector<std::pair<const IR::Expression*, const IR::Expression*>> castStack_;
 };
 
 const IR::LocationManager* LocationsOf(const CollectedDefect& defect) {
@@ -316,6 +323,7 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
     std::unordered_map<const IR::CfgNode*, std::vector<Candidate>> castCandidates;
     // Reports so far at one node of one id and message.
     std::unordered_map<ReportKey, std::size_t, ReportKeyHash> seen;
+    NodeCandidates finder;
 
     for (std::size_t i = 0; i < defects.size(); ++i) {
         const CollectedDefect& defect = defects[i];
@@ -331,7 +339,7 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
             continue;
         }
         const std::size_t ordinal = seen[ReportKey{node, defect.id, defect.message}]++;
-        NodeCandidates finder(LocationsOf(defect));
+        finder.UseLocations(LocationsOf(defect));
         std::vector<Candidate>* all = nullptr;
         if (IsBoundsRule(defect.id)) {
             auto [found, added] = boundsCandidates.try_emplace(node);

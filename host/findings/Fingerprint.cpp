@@ -77,14 +77,23 @@ std::vector<std::string> ComputeFingerprints(const std::vector<Finding>& finding
         }
     };
     std::unordered_map<Key, unsigned, KeyHash> seen;
+    // Findings in a row often share their id and message (one rule over
+    // generated code): the hash of that part is kept from the one before.
+    const Finding* previous = nullptr;
+    Fnv1a head;
     for (const Finding& finding : findings) {
-        Fnv1a hash;
-        char id[16];
-        const std::to_chars_result written = std::to_chars(id, id + sizeof id, finding.id);
-        hash.Add(std::string_view(id, static_cast<std::size_t>(written.ptr - id)));
-        hash.Separator();
-        hash.Add(finding.message);
-        hash.Separator();
+        if (previous == nullptr || previous->id != finding.id ||
+            previous->message != finding.message) {
+            head = Fnv1a();
+            char id[16];
+            const std::to_chars_result written = std::to_chars(id, id + sizeof id, finding.id);
+            head.Add(std::string_view(id, static_cast<std::size_t>(written.ptr - id)));
+            head.Separator();
+            head.Add(finding.message);
+            head.Separator();
+            previous = &finding;
+        }
+        Fnv1a hash = head;
         hash.Add(Trim(sources.GetLine(finding.file, finding.line)));
         const unsigned occurrence = ++seen[{hash.Get(), finding.file}];
         result.push_back(FingerprintText(hash.Get(), occurrence));
