@@ -14,9 +14,15 @@ namespace Qor::IR {
 // A source position. Locations are made and kept by a LocationManager; nodes
 // refer to them by pointer.
 struct Location {
+    static constexpr std::uint32_t kNoOrdinal = ~std::uint32_t{0};
+
     std::string_view fileName;
     std::uint64_t line = 0;
     std::uint64_t column = 0;
+    // The location's place in its manager's creation order, for tables
+    // indexed by location (dense within one manager, not unique across
+    // managers); kNoOrdinal for one made elsewhere.
+    std::uint32_t ordinal = kNoOrdinal;
 };
 
 // Where an expression or a declared entity stands in the source, as a

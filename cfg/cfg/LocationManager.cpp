@@ -46,7 +46,10 @@ public:
                 return known;
             }
         }
-        const Location* made = locations_.emplace(Location{file, line, column});
+        const std::size_t count = locations_.size();
+        const std::uint32_t ordinal =
+            count < Location::kNoOrdinal ? static_cast<std::uint32_t>(count) : Location::kNoOrdinal;
+        const Location* made = locations_.emplace(Location{file, line, column, ordinal});
         index_[i] = made;
         return made;
     }

@@ -18,7 +18,7 @@ C_LocationStorageManager::~C_LocationStorageManager() {
 
 void C_LocationStorageManager::BeginWrite() {
     C_StandardStorageManager::BeginWrite();
-    fileNumbers_.clear();
+    ForgetFileNumbers();
 }
 
 void C_LocationStorageManager::BeginRead() {
@@ -28,7 +28,13 @@ void C_LocationStorageManager::BeginRead() {
 
 void C_LocationStorageManager::EndWrite() {
     C_StandardStorageManager::EndWrite();
+    ForgetFileNumbers();
+}
+
+void C_LocationStorageManager::ForgetFileNumbers() {
     fileNumbers_.clear();
+    lastName_ = {};
+    lastNumber_ = 0;
 }
 
 void C_LocationStorageManager::EndRead() {
@@ -43,14 +49,22 @@ bool C_LocationStorageManager::GetDependencies(const IR::Location*,
 
 void C_LocationStorageManager::WriteObject(Utility::BinaryWriter& writer,
                                            const IR::Location* location) {
-    auto [it, added] =
-        fileNumbers_.try_emplace(std::string(location->fileName), fileNumbers_.size() + 1);
-    if (added) {
-        writer.WriteVarint(0);
-        writer.WriteText(location->fileName);
-    } else {
-        writer.WriteVarint(it->second);
+    // Locations in a row mostly share their file, and a manager's names are
+    // shared copies: the last name is recognised by its address.
+    const std::string_view name = location->fileName;
+    if (lastNumber_ == 0 || name.data() != lastName_.data() || name.size() != lastName_.size()) {
+        auto [it, added] = fileNumbers_.try_emplace(std::string(name), fileNumbers_.size() + 1);
+        lastName_ = name;
+        lastNumber_ = it->second;
+        if (added) {
+            writer.WriteVarint(0);
+            writer.WriteText(name);
+            writer.WriteVarint(location->line);
+            writer.WriteVarint(location->column);
+            return;
+        }
     }
+    writer.WriteVarint(lastNumber_);
     writer.WriteVarint(location->line);
     writer.WriteVarint(location->column);
 }

@@ -35,11 +35,18 @@ protected:
                          std::vector<const IR::Location*>& dependencies) override;
     void WriteObject(Utility::BinaryWriter& writer, const IR::Location* location) override;
     const IR::Location* ReadObject(Utility::BinaryReader& reader) override;
+    std::uint32_t OrdinalOf(const IR::Location* location) const override {
+        return location->ordinal;
+    }
 
 private:
+    void ForgetFileNumbers();
+
     IR::LocationManager* locationManager_;
     std::unordered_map<std::string, std::uint64_t> fileNumbers_;  // writing
-    std::vector<std::string> fileNames_;                          // reading
+    std::string_view lastName_;           // writing: the name of the location written last
+    std::uint64_t lastNumber_ = 0;        // and its number
+    std::vector<std::string> fileNames_;  // reading
 };
 
 }  // namespace Qor::IO

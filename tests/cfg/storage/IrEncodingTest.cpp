@@ -247,15 +247,24 @@ TEST_F(Storage, SuppressionNumbersAreVarints) {
         Cat({Tag("suppression"), B({2}), B({2, 0xac, 0x02, 0xfe, 0xce, 0x01}), B({0}), B({0})}));
 }
 
+// A name is written in full the first time a section uses it (the empty name
+// too), by number afterwards, and in full again in the next section written.
 TEST_F(Storage, LocationsShareFileNames) {
     LocationManager* lm = cm_->GetLocationManager();
-    for (const Location* l : {lm->MakeLocation("a.c", 1, 2), lm->MakeLocation("b.h", 3, 4),
-                              lm->MakeLocation("a.c", 300, 5)}) {
+    for (const Location* l :
+         {lm->MakeLocation("", 7, 8), lm->MakeLocation("a.c", 1, 2), lm->MakeLocation("b.h", 3, 4),
+          lm->MakeLocation("a.c", 300, 5), lm->MakeLocation("", 9, 9)}) {
         locations_->Request(l);
     }
     EXPECT_EQ(Section<const Location>(*locations_),
-              Cat({Tag("location"), B({3}), B({0, 3, 'a', '.', 'c', 1, 2}),
-                   B({0, 3, 'b', '.', 'h', 3, 4}), B({1, 0xac, 0x02, 5}), B({0})}));
+              Cat({Tag("location"), B({5}), B({0, 0, 7, 8}), B({0, 3, 'a', '.', 'c', 1, 2}),
+                   B({0, 3, 'b', '.', 'h', 3, 4}), B({2, 0xac, 0x02, 5}), B({1, 9, 9}), B({0})}));
+
+    locations_->EndWrite();
+    locations_->BeginWrite();
+    locations_->Request(lm->MakeLocation("a.c", 1, 2));
+    EXPECT_EQ(Section<const Location>(*locations_),
+              Cat({Tag("location"), B({1}), B({0, 3, 'a', '.', 'c', 1, 2}), B({0})}));
 }
 
 TEST_F(Storage, ClassBodiesFollowTheStorageOptions) {
