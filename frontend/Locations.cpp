@@ -1,5 +1,7 @@
 #include "frontend/Locations.h"
 
+#include <cstring>
+
 #include "cfg/cfg/Location.h"
 #include "clang/AST/Decl.h"
 #include "clang/AST/Expr.h"
@@ -255,9 +257,14 @@ void LocationMapper::RememberLine(clang::FileID file, unsigned offset, unsigned 
     // The line runs to the first line break after its start; a place never
     // begins on the break itself, so the break is the line's last offset.
     const unsigned begin = offset - (column - 1);
-    std::size_t end = begin;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
-        ++end;
+    const char* data = text.data();
+    const void* newLine = std::memchr(data + begin, '\n', text.size() - begin);
+    std::size_t end = newLine != nullptr
+                          ? static_cast<std::size_t>(static_cast<const char*>(newLine) - data)
+                          : text.size();
+    // A carriage return ends the line too, alone or before the new line.
+    if (const void* carriageReturn = std::memchr(data + begin, '\r', end - begin)) {
+        end = static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - data);
     }
     lastLine_ = LineBounds{file, begin, static_cast<unsigned>(end), line};
 }

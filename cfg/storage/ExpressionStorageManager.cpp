@@ -68,12 +68,12 @@ C_ExpressionStorageManager::~C_ExpressionStorageManager() {
 
 bool C_ExpressionStorageManager::GetDependencies(Expression* expr,
                                                  std::vector<Expression*>& dependencies) {
-    const IR::ExpressionRecord& r = expr->Record();
     ObjectStorageManager<IR::Type>* types = lookup_->GetTypeStorageManager();
-    types->Request(r.type);
-    types->Request(r.typeOperand);
-    RequestSymbol(*lookup_, r.symbol);
-    dependencies.insert(dependencies.end(), r.children.begin(), r.children.end());
+    types->Request(expr->GetType());
+    types->Request(expr->GetTypeOperand());
+    RequestSymbol(*lookup_, expr->GetSymbol());
+    const Utility::CheckedSpan<Expression*> children = expr->GetChildren();
+    dependencies.insert(dependencies.end(), children.begin(), children.end());
     return false;
 }
 
