@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cfg/cfg/Location.h"
+#include "cfg/expr/ExpressionManager.h"
+#include "cfg/symbol/SymbolManager.h"
 #include "utility/ReferenceCounted.h"
 
 namespace Qor::IR {
@@ -37,11 +40,24 @@ private:
     bool* gone_;
 };
 
-// The manager keys places by address only: stand-ins for IR entities.
-struct Entities {
-    alignas(8) char storage[8][8] = {};
-    const Expression* Expr(int i) const { return reinterpret_cast<const Expression*>(storage[i]); }
-    const Symbol* Sym(int i) const { return reinterpret_cast<const Symbol*>(storage[i]); }
+// Eight expressions and eight symbols to place.
+class Entities {
+public:
+    Entities() {
+        for (int i = 0; i < 8; ++i) {
+            expressions_.push_back(manager_->MakeIntegerConstant(i, nullptr));
+            symbols_.push_back(manager_->GetGlobalSymbolManager()->MakeVariable(
+                "v" + std::to_string(i), SymbolKind::GlobalVariable, nullptr, nullptr));
+        }
+    }
+    const Expression* Expr(int i) const { return expressions_[static_cast<std::size_t>(i)]; }
+    const Symbol* Sym(int i) const { return symbols_[static_cast<std::size_t>(i)]; }
+
+private:
+    Utility::RefPtr<ExpressionManager> manager_ =
+        Utility::RefPtr<ExpressionManager>::Adopt(CreateExpressionManager());
+    std::vector<const Expression*> expressions_;
+    std::vector<const Symbol*> symbols_;
 };
 
 class LazyPlacesTest : public ::testing::Test {
