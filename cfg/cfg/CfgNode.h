@@ -143,7 +143,8 @@ public:
     Symbol* GetVariable() const { return operands_.empty() ? nullptr : operands_[0]; }
     Symbol* GetTarget() const { return operands_.empty() ? nullptr : operands_[0]; }
     const std::vector<Symbol*>& GetOperands() const { return operands_; }
-    // Throw / CatchBegin: the type of the first operand symbol, else thrownType_.
+    // Throw / CatchBegin: the type of the first operand symbol, else the thrown type of
+    // the details.
     Type* GetThrownType() const;
     std::uint32_t GetCallKind() const { return Details().callKind; }
     std::uint64_t GetCallNumber() const { return Details().callNumber; }
