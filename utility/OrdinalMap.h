@@ -27,17 +27,27 @@ public:
     static constexpr std::uint32_t kNoOrdinal = ~std::uint32_t{0};
 
     // The value of `key`, or null. Valid until the next insertion.
-    const Value* Find(const Key* key) const {
-        if (const Slot* slot = SlotAt(key->GetOrdinal()); slot != nullptr && slot->key == key) {
+    const Value* Find(const Key* key) const { return Find(key, key->GetOrdinal()); }
+    // Enters `key` (not null) with `value` unless it is present; answers
+    // whether it was entered.
+    bool TryEmplace(const Key* key, Value value) {
+        return TryEmplace(key, key->GetOrdinal(), std::move(value));
+    }
+    // The value of `key` (not null), entered value-initialised when absent.
+    // Valid until the next insertion.
+    Value& operator[](const Key* key) { return At(key, key->GetOrdinal()); }
+
+    // The same with the ordinal given, for keys whose ordinal their user
+    // knows (kNoOrdinal: none); `ordinal` must be the same in every call for
+    // one key.
+    const Value* Find(const Key* key, std::uint32_t ordinal) const {
+        if (const Slot* slot = SlotAt(ordinal); slot != nullptr && slot->key == key) {
             return &slot->value;
         }
         return others_.size() == 0 ? nullptr : others_.Find(key);
     }
-
-    // Enters `key` (not null) with `value` unless it is present; answers
-    // whether it was entered.
-    bool TryEmplace(const Key* key, Value value) {
-        if (Slot* slot = SlotFor(key); slot != nullptr) {
+    bool TryEmplace(const Key* key, std::uint32_t ordinal, Value value) {
+        if (Slot* slot = SlotFor(key, ordinal); slot != nullptr) {
             if (slot->key == key) {
                 return false;
             }
@@ -51,11 +61,8 @@ public:
         }
         return false;
     }
-
-    // The value of `key` (not null), entered value-initialised when absent.
-    // Valid until the next insertion.
-    Value& operator[](const Key* key) {
-        if (Slot* slot = SlotFor(key); slot != nullptr) {
+    Value& At(const Key* key, std::uint32_t ordinal) {
+        if (Slot* slot = SlotFor(key, ordinal); slot != nullptr) {
             if (slot->key != key) {
                 slot->key = key;
                 ++size_;
@@ -69,6 +76,9 @@ public:
     }
 
     std::size_t size() const { return size_; }
+
+    // Forgets every entry and gives back the memory.
+    void clear() { *this = OrdinalMap(); }
 
 private:
     struct Slot {
@@ -86,8 +96,7 @@ private:
 
     // The slot `key` has or may take: its own, or a free one at its ordinal;
     // null when the key belongs with the others.
-    Slot* SlotFor(const Key* key) {
-        const std::uint32_t ordinal = key->GetOrdinal();
+    Slot* SlotFor(const Key* key, std::uint32_t ordinal) {
         if (Slot* slot = const_cast<Slot*>(SlotAt(ordinal)); slot != nullptr) {
             if (slot->key == key) {
                 return slot;
