@@ -13,7 +13,9 @@
 #include "cfg/cfg/CfgNode.h"
 #include "cfg/cfg/Location.h"
 #include "cfg/expr/Expression.h"
+#include "cfg/persist/BinaryReader.h"
 #include "cfg/persist/BinaryWriter.h"
+#include "cfg/persist/MemoryBinaryReader.h"
 #include "cfg/symbol/Symbol.h"
 #include "cfg/type/Type.h"
 #include "utility/IOException.h"
@@ -149,71 +151,6 @@ void WriteEntries(Utility::BinaryWriter& writer, const std::vector<Entry>& entri
 // lines and columns, flags.
 constexpr std::uint64_t kMinEntryBytes = 9;
 
-// Reads stored bytes in place, with BinaryReader's checks: "End of file" when
-// they run short; "Bad data" for a varint beyond 64 bits or a text longer
-// than the bytes left.
-class Cursor {
-public:
-    Cursor(const std::uint8_t* at, const std::uint8_t* end) : at_(at), end_(end) {}
-
-    // Most stored numbers (lines, columns, indexes) take one or two bytes:
-    // those cases inline.
-    [[gnu::always_inline]] std::uint64_t Varint() {
-        if (end_ - at_ >= 2) {
-            const std::uint8_t low = at_[0];
-            if (low < 0x80) {
-                ++at_;
-                return low;
-            }
-            if (at_[1] < 0x80) {
-                const std::uint64_t value = (low & 0x7fu) | (std::uint64_t{at_[1]} << 7);
-                at_ += 2;
-                return value;
-            }
-        }
-        return VarintSlowly();
-    }
-    std::uint8_t Byte() {
-        if (at_ == end_) {
-            throw Utility::IOException("End of file");
-        }
-        return *at_++;
-    }
-    std::string Text() {
-        const std::uint64_t length = Varint();
-        if (length > Left()) {
-            throw Utility::IOException("Bad data");
-        }
-        std::string text(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(length));
-        at_ += length;
-        return text;
-    }
-    const std::uint8_t* At() const { return at_; }
-    std::size_t Left() const { return static_cast<std::size_t>(end_ - at_); }
-
-private:
-    [[gnu::noinline]] std::uint64_t VarintSlowly() {
-        std::uint64_t value = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const std::uint8_t b = Byte();
-            const std::uint64_t group = b & 0x7fu;
-            if (shift == 63 && group > 1) {
-                throw Utility::IOException("Bad data");  // more than 64 bits
-            }
-            value |= group << shift;
-            if ((b & 0x80) == 0) {
-                return value;
-            }
-            if (shift == 63) {
-                throw Utility::IOException("Bad data");  // an eleventh byte
-            }
-        }
-    }
-
-    const std::uint8_t* at_;
-    const std::uint8_t* end_;
-};
-
 // A stored place: its position in the walk and its handle.
 struct Placed {
     std::uint64_t position;
@@ -230,38 +167,40 @@ public:
                  std::span<const std::uint8_t> bytes)
         : locations_(locations), files_(std::move(files)), bytes_(bytes.begin(), bytes.end()) {}
 
-    Cursor Start() const { return Cursor(bytes_.data(), bytes_.data() + bytes_.size()); }
+    // The stored bytes, to read from their start.
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
     // Reads and checks one list of places (every index, position and flag).
-    std::vector<Placed> ReadList(Cursor& cursor) const {
+    std::vector<Placed> ReadList(Utility::BinaryReader& reader) const {
         std::vector<Placed> placed;
-        const std::uint64_t count = cursor.Varint();
-        placed.reserve(std::min<std::uint64_t>(count, cursor.Left() / kMinEntryBytes));
+        const std::uint64_t count = reader.ReadVarint();
+        placed.reserve(std::min<std::uint64_t>(count, reader.GetRemaining() / kMinEntryBytes));
         std::uint64_t position = 0;
         auto file = [&]() {
-            if (cursor.Varint() >= files_.size()) {
+            if (reader.ReadVarint() >= files_.size()) {
                 throw Utility::IOException("Bad data");
             }
         };
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t step = cursor.Varint();
+            const std::uint64_t step = reader.ReadVarint();
             if (step == 0 || position + step < position) {
                 throw Utility::IOException("Bad data");
             }
             position += step;
-            const std::uintptr_t handle = static_cast<std::uintptr_t>(cursor.At() - bytes_.data());
+            // The reader starts at the stored bytes' start: its position is the offset.
+            const std::uintptr_t handle = static_cast<std::uintptr_t>(reader.GetPosition());
             file();
             for (int value = 0; value < 6; ++value) {
-                cursor.Varint();
+                reader.ReadVarint();
             }
-            const std::uint8_t flags = cursor.Byte();
+            const std::uint8_t flags = reader.ReadByte();
             if ((flags & ~(kInSystemMacro | kHasSpelling)) != 0) {
                 throw Utility::IOException("Bad data");
             }
             if ((flags & kHasSpelling) != 0) {
                 file();
-                cursor.Varint();
-                cursor.Varint();
+                reader.ReadVarint();
+                reader.ReadVarint();
             }
             placed.push_back(Placed{position - 1, handle});
         }
@@ -270,20 +209,20 @@ public:
 
     IR::SourcePlace Resolve(std::uintptr_t handle) override {
         // Checked when read.
-        Cursor at(bytes_.data() + handle, bytes_.data() + bytes_.size());
-        const std::string& name = files_[at.Varint()];
+        Utility::MemoryBinaryReader at(bytes_.data() + handle, bytes_.size() - handle);
+        const std::string& name = files_[at.ReadVarint()];
         const IR::Location* points[3];
         for (const IR::Location*& point : points) {
-            const std::uint64_t line = at.Varint();
-            point = locations_.MakeLocation(name, line, at.Varint());
+            const std::uint64_t line = at.ReadVarint();
+            point = locations_.MakeLocation(name, line, at.ReadVarint());
         }
         IR::SourcePlace place{points[0], points[1], points[2], nullptr, false};
-        const std::uint8_t flags = at.Byte();
+        const std::uint8_t flags = at.ReadByte();
         place.inSystemMacro = (flags & kInSystemMacro) != 0;
         if ((flags & kHasSpelling) != 0) {
-            const std::string& spelled = files_[at.Varint()];
-            const std::uint64_t line = at.Varint();
-            place.spelling = locations_.MakeLocation(spelled, line, at.Varint());
+            const std::string& spelled = files_[at.ReadVarint()];
+            const std::uint64_t line = at.ReadVarint();
+            place.spelling = locations_.MakeLocation(spelled, line, at.ReadVarint());
         }
         return place;
     }
@@ -295,17 +234,18 @@ private:
 };
 
 // Reads the template names of symbols by position.
-std::vector<std::pair<std::uint64_t, std::string>> ReadTemplateNames(Cursor& reader) {
+std::vector<std::pair<std::uint64_t, std::string>> ReadTemplateNames(
+    Utility::BinaryReader& reader) {
     std::vector<std::pair<std::uint64_t, std::string>> names;
-    const std::uint64_t count = reader.Varint();
+    const std::uint64_t count = reader.ReadVarint();
     std::uint64_t position = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t step = reader.Varint();
+        const std::uint64_t step = reader.ReadVarint();
         if (step == 0 || position + step < position) {
             throw Utility::IOException("Bad data");
         }
         position += step;
-        std::string name = reader.Text();
+        std::string name = reader.ReadText();
         if (name.empty()) {
             throw Utility::IOException("Bad data");
         }
@@ -361,13 +301,13 @@ void WritePlaces(Utility::BinaryWriter& writer, std::span<IR::Cfg* const> graphs
 }
 
 std::size_t ReadPlaces(std::span<const std::uint8_t> bytes, std::span<IR::Cfg* const> graphs) {
-    Cursor names(bytes.data(), bytes.data() + bytes.size());
+    Utility::MemoryBinaryReader names(bytes.data(), bytes.size());
     std::vector<std::string> files;
-    const std::uint64_t fileCount = names.Varint();
+    const std::uint64_t fileCount = names.ReadVarint();
     for (std::uint64_t i = 0; i < fileCount; ++i) {
-        files.push_back(names.Text());
+        files.push_back(names.ReadText());
     }
-    const std::size_t namesSize = bytes.size() - names.Left();
+    const std::size_t namesSize = static_cast<std::size_t>(names.GetPosition());
     IR::LocationManager* locations = nullptr;
     for (IR::Cfg* cfg : graphs) {
         if (cfg != nullptr && locations == nullptr) {
@@ -379,12 +319,12 @@ std::size_t ReadPlaces(std::span<const std::uint8_t> bytes, std::span<IR::Cfg* c
     }
     auto stored =
         std::make_unique<StoredPlaces>(*locations, std::move(files), bytes.subspan(namesSize));
-    Cursor reader = stored->Start();
+    Utility::MemoryBinaryReader reader(stored->Bytes().data(), stored->Bytes().size());
     const std::vector<Placed> expressions = stored->ReadList(reader);
     const std::vector<Placed> symbols = stored->ReadList(reader);
     const std::vector<std::pair<std::uint64_t, std::string>> templateNames =
         ReadTemplateNames(reader);
-    const std::size_t size = bytes.size() - reader.Left();
+    const std::size_t size = namesSize + static_cast<std::size_t>(reader.GetPosition());
     StoredPlaces& resolver = *stored;
     locations->AdoptPlaceResolver(std::move(stored));
 
