@@ -339,7 +339,8 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
             continue;
         }
         const std::size_t ordinal = seen[ReportKey{node, defect.id, defect.message}]++;
-        finder.UseLocations(LocationsOf(defect));
+        const IR::LocationManager* locations = LocationsOf(defect);
+        finder.UseLocations(locations);
         std::vector<Candidate>* all = nullptr;
         if (IsBoundsRule(defect.id)) {
             auto [found, added] = boundsCandidates.try_emplace(node);
@@ -375,7 +376,6 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
             }
         }
         if (chosen != nullptr) {
-            const IR::LocationManager* locations = LocationsOf(defect);
             auto placeOf = [locations](const IR::Expression* placed) {
                 return placed != nullptr && locations != nullptr ? locations->GetPlace(placed)
                                                                  : nullptr;
