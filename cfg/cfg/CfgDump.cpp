@@ -331,7 +331,7 @@ void Cfg::WriteDot(std::ostream& out, bool dotMode) {
     }
 
     for (CfgNode* node : nodes_) {
-        const std::vector<CfgNode*>& successors = node->successors_;
+        const CfgNodeSuccessors& successors = node->successors_;
         for (CfgNode* successor : successors) {
             if (dotMode) {
                 if (successor == nullptr) {
@@ -461,7 +461,7 @@ void Cfg::WriteText(std::ostream& out) {
         }
 
         out << "      edges:";
-        const std::vector<CfgNode*>& successors = node->successors_;
+        const CfgNodeSuccessors& successors = node->successors_;
         if (node->GetKind() == CfgNodeKind::Switch) {
             out << '\n';
             for (std::size_t slot = 0; slot < successors.size(); ++slot) {

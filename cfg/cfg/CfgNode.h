@@ -9,6 +9,7 @@
 #include "cfg/cfg/CfgNodeKind.h"
 #include "cfg/cfg/Location.h"
 #include "utility/CheckedSpan.h"
+#include "utility/InlineVector.h"
 
 namespace Qor::IR {
 
@@ -64,6 +65,11 @@ struct CfgNodeDetails {
 };
 
 class CfgNode;
+
+// A node's successor slots (most nodes have one or two) and expressions (most
+// have one), kept in the node up to that.
+using CfgNodeSuccessors = Utility::InlineVector<CfgNode*, 2>;
+using CfgNodeExpressions = Utility::InlineVector<Expression*, 1>;
 
 // A read-only view of nodes held by their graph (a node's predecessors),
 // valid until the graph's edges or nodes change. Reading beyond the end stops
@@ -125,7 +131,7 @@ public:
         return Utility::CheckedSpan<Expression*>(expressions_)[index];
     }
     std::size_t GetExpressionCount() const { return expressions_.size(); }
-    const std::vector<Expression*>& GetExpressions() const { return expressions_; }
+    const CfgNodeExpressions& GetExpressions() const { return expressions_; }
     CfgNode* GetCallNode() const { return callNode_; }
     Utility::CheckedSpan<Condition> GetPreconditions() const { return Details().preconditions; }
     Utility::CheckedSpan<Condition> GetPostconditions() const { return Details().postconditions; }
@@ -161,11 +167,11 @@ public:
     Cfg* cfg_;
     std::uint64_t id_ = 0;
     std::uint64_t topoId_ = 0;
-    std::vector<CfgNode*> successors_;
+    CfgNodeSuccessors successors_;
     CfgNode* callNode_ = nullptr;
     const Suppression* suppression_ = nullptr;
     const Location* location_ = nullptr;
-    std::vector<Expression*> expressions_;
+    CfgNodeExpressions expressions_;
     std::vector<Symbol*> operands_;
     std::unique_ptr<CfgNodeDetails> details_;  // null: none
 

@@ -229,7 +229,7 @@ void C_CfgStorageManager::WriteNode(Utility::BinaryWriter& writer, CfgNode* node
             std::size_t cases = slots == 0 ? 0 : slots - 1;
             writer.WriteVarint(cases);
             for (std::size_t slot = 1; slot <= cases; ++slot) {
-                const std::vector<Expression*>& labels = node->expressions_;
+                const IR::CfgNodeExpressions& labels = node->expressions_;
                 writer.WriteVarint(ExpressionId(slot < labels.size() ? labels[slot] : nullptr));
             }
             break;

@@ -91,8 +91,8 @@ TEST(CallTripleFailureTest, AFailedCallLeavesTheGraphAsItWas) {
             g.Graph().Validate();
         }
         EXPECT_TRUE(succeeded);
-        // The three nodes' successor slots, the call's target and a block at least.
-        EXPECT_GE(failures, 6);
+        // The call's details, its target and a block of nodes at least.
+        EXPECT_GE(failures, 3);
     }
 }
 
