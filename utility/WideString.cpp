@@ -1,5 +1,6 @@
 #include "utility/WideString.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -91,25 +92,29 @@ WideString Utf8ToUtf16(std::string_view text) {
 
 std::string Utf16ToUtf8(WideStringView text) {
     // Most text (every checker message) is ASCII: its leading ASCII run is
-    // narrowed in one pass, the rest encoded unit by unit.
+    // narrowed four units at a time, the rest encoded unit by unit.
+    std::string out(text.size(), '\0');
     std::size_t ascii = 0;
-    // Four units at a time while all four are ASCII.
     constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80ULL;
-    while (ascii + 4 <= text.size()) {
+    constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+    while (kLittleEndian && ascii + 4 <= text.size()) {
         std::uint64_t units = 0;
         std::memcpy(&units, text.data() + ascii, sizeof units);
         if ((units & kHighBits) != 0) {
             break;
         }
+        // Four 16-bit units below 0x80 to four bytes, in memory order.
+        std::uint64_t packed = (units | (units >> 8)) & 0x0000FFFF0000FFFFULL;
+        packed = (packed | (packed >> 16)) & 0xFFFFFFFFULL;
+        const auto bytes = static_cast<std::uint32_t>(packed);
+        std::memcpy(out.data() + ascii, &bytes, sizeof bytes);
         ascii += 4;
     }
     while (ascii < text.size() && text[ascii] < 0x80) {
+        out[ascii] = static_cast<char>(text[ascii]);
         ++ascii;
     }
-    std::string out(ascii, '\0');
-    for (std::size_t i = 0; i < ascii; ++i) {
-        out[i] = static_cast<char>(text[i]);
-    }
+    out.resize(ascii);
     if (ascii == text.size()) {
         return out;
     }

@@ -1,6 +1,7 @@
 #include "host/findings/DefectPlaces.h"
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -294,19 +295,29 @@ bool IsCastRule(int id) {
     return id >= kReinterpretCast && id <= kCStyleCast;
 }
 
+// Whether two texts are equal, compared as bytes (char16_t's own comparison
+// goes unit by unit).
+bool SameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 // Reports at one node of one id and message; the message is viewed in the
 // defect that has it.
 struct ReportKey {
     const IR::CfgNode* node;
     int id;
     std::u16string_view message;
+    std::size_t messageHash;  // std::hash of the message
 
-    bool operator==(const ReportKey&) const = default;
+    bool operator==(const ReportKey& other) const {
+        return node == other.node && id == other.id && SameText(message, other.message);
+    }
 };
 
 struct ReportKeyHash {
     std::size_t operator()(const ReportKey& key) const {
-        std::size_t hash = std::hash<std::u16string_view>()(key.message);
+        std::size_t hash = key.messageHash;
         hash ^=
             std::hash<const void*>()(key.node) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
         return hash ^ (static_cast<std::size_t>(key.id) * 0x9e3779b97f4a7c15ULL);
@@ -324,10 +335,20 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
     // Reports so far at one node of one id and message.
     std::unordered_map<ReportKey, std::size_t, ReportKeyHash> seen;
     NodeCandidates finder;
+    // Defects in a row often share their message (one rule over generated
+    // code): the first of the run is converted and hashed for the rest.
+    std::size_t runStart = defects.size();
+    std::size_t runHash = 0;
 
     for (std::size_t i = 0; i < defects.size(); ++i) {
         const CollectedDefect& defect = defects[i];
-        places[i].message = Utility::Utf16ToUtf8(defect.message);
+        if (runStart == defects.size() || !SameText(defects[runStart].message, defect.message)) {
+            runStart = i;
+            runHash = std::hash<std::u16string_view>()(defect.message);
+            places[i].message = Utility::Utf16ToUtf8(defect.message);
+        } else {
+            places[i].message = places[runStart].message;
+        }
         const std::string& message = places[i].message;
         if (!IsBoundsRule(defect.id) && !IsCastRule(defect.id)) {
             places[i].declaration = NamedDeclaration(defect, message);
@@ -338,7 +359,7 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
         if (node == nullptr) {
             continue;
         }
-        const std::size_t ordinal = seen[ReportKey{node, defect.id, defect.message}]++;
+        const std::size_t ordinal = seen[ReportKey{node, defect.id, defect.message, runHash}]++;
         const IR::LocationManager* locations = LocationsOf(defect);
         finder.UseLocations(locations);
         std::vector<Candidate>* all = nullptr;

@@ -68,15 +68,18 @@ std::vector<std::string> ComputeFingerprints(const std::vector<Finding>& finding
     struct Key {
         std::uint64_t hash;
         std::string_view file;
-        bool operator==(const Key&) const = default;
+        std::size_t fileHash;  // std::hash of the file
+        bool operator==(const Key& other) const { return hash == other.hash && file == other.file; }
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const {
-            return static_cast<std::size_t>(key.hash) ^
-                   (std::hash<std::string_view>()(key.file) * 0x9e3779b97f4a7c15ULL);
+            return static_cast<std::size_t>(key.hash) ^ (key.fileHash * 0x9e3779b97f4a7c15ULL);
         }
     };
     std::unordered_map<Key, unsigned, KeyHash> seen;
+    seen.reserve(findings.size());
+    std::string_view file;
+    std::size_t fileHash = std::hash<std::string_view>()(file);
     // Findings in a row often share their id and message (one rule over
     // generated code): the hash of that part is kept from the one before.
     const Finding* previous = nullptr;
@@ -95,7 +98,11 @@ std::vector<std::string> ComputeFingerprints(const std::vector<Finding>& finding
         }
         Fnv1a hash = head;
         hash.Add(Trim(sources.GetLine(finding.file, finding.line)));
-        const unsigned occurrence = ++seen[{hash.Get(), finding.file}];
+        if (finding.file != file) {
+            file = finding.file;
+            fileHash = std::hash<std::string_view>()(file);
+        }
+        const unsigned occurrence = ++seen[{hash.Get(), finding.file, fileHash}];
         result.push_back(FingerprintText(hash.Get(), occurrence));
     }
     return result;

@@ -14,6 +14,7 @@ TEST(WideStringTest, RoundTripsAsciiAndNonBmpText) {
         {"abc", u"abc"},
         {"caf\xC3\xA9", u"caf\u00E9"},
         {"\xE2\x82\xAC", u"\u20AC"},
+        {"abcd\xC5\x81xyz", u"abcd\u0141xyz"},  // a unit whose low byte is ASCII
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {"an ASCII run, then caf\xC3\xA9 \xF0\x9F\x98\x80!",
          u"an ASCII run, then caf\u00E9 \U0001F600!"},
