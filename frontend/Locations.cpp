@@ -191,11 +191,10 @@ IR::SourcePlace LocationMapper::Place(clang::SourceRange range, clang::SourceLoc
     place.focus = MapFileLocation(at);
     place.begin = begin == at ? place.focus : MapFileLocation(begin);
     const unsigned endKey = end.getRawEncoding();
-    if (auto known = tokenEnds_.find(endKey); known != tokenEnds_.end()) {
-        place.end = known->second;
-    } else {
+    place.end = tokenEnds_.Find(endKey);
+    if (place.end == nullptr) {
         place.end = MapFileLocation(EndOfToken(end));
-        tokenEnds_[endKey] = place.end;
+        tokenEnds_.Keep(endKey, place.end);
     }
     return place;
 }
@@ -205,8 +204,8 @@ const IR::Location* LocationMapper::MapFileLocation(clang::SourceLocation expans
         return nullptr;
     }
     unsigned key = expansion.getRawEncoding();
-    if (auto found = cache_.find(key); found != cache_.end()) {
-        return found->second;
+    if (const IR::Location* known = recent_.Find(key)) {
+        return known;
     }
     auto [fileId, offset] = sources_.getDecomposedLoc(expansion);
     std::string_view fileName;
@@ -226,8 +225,10 @@ const IR::Location* LocationMapper::MapFileLocation(clang::SourceLocation expans
     }
     unsigned line = 0;
     unsigned column = 0;
-    if (fileId == lastLine_.file && offset >= lastLine_.begin && offset <= lastLine_.end) {
-        // Places cluster on a line: its bounds are remembered.
+    if (fileId == lastLine_.file && offset >= lastLine_.begin &&
+        (offset <= lastLine_.end || FollowLines(offset))) {
+        // Places cluster on a line and move down a few lines at a time: the
+        // bounds of the last line are remembered and followed.
         line = lastLine_.line;
         column = offset - lastLine_.begin + 1;
     } else {
@@ -242,21 +243,15 @@ const IR::Location* LocationMapper::MapFileLocation(clang::SourceLocation expans
         }
     }
     const IR::Location* result = locations_.MakeLocation(fileName, line, column);
-    cache_[key] = result;
+    recent_.Keep(key, result);
     return result;
 }
 
-void LocationMapper::RememberLine(clang::FileID file, unsigned offset, unsigned line,
-                                  unsigned column) {
-    bool invalid = false;
-    const llvm::StringRef text = sources_.getBufferData(file, &invalid);
-    if (invalid || column == 0 || column - 1 > offset || offset >= text.size()) {
-        lastLine_ = LineBounds{};
-        return;
-    }
-    // The line runs to the first line break after its start; a place never
-    // begins on the break itself, so the break is the line's last offset.
-    const unsigned begin = offset - (column - 1);
+namespace {
+
+// The offset of the line break that ends the line starting at `begin` (the
+// first carriage return or new line), or the text's size.
+unsigned EndOfLine(llvm::StringRef text, unsigned begin) {
     const char* data = text.data();
     const void* newLine = std::memchr(data + begin, '\n', text.size() - begin);
     std::size_t end = newLine != nullptr
@@ -266,7 +261,42 @@ void LocationMapper::RememberLine(clang::FileID file, unsigned offset, unsigned 
     if (const void* carriageReturn = std::memchr(data + begin, '\r', end - begin)) {
         end = static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - data);
     }
-    lastLine_ = LineBounds{file, begin, static_cast<unsigned>(end), line};
+    return static_cast<unsigned>(end);
+}
+
+}  // namespace
+
+void LocationMapper::RememberLine(clang::FileID file, unsigned offset, unsigned line,
+                                  unsigned column) {
+    bool invalid = false;
+    const llvm::StringRef text = sources_.getBufferData(file, &invalid);
+    if (invalid || column == 0 || column - 1 > offset || offset >= text.size()) {
+        lastLine_ = LineBounds{};
+        return;
+    }
+    // A place never begins on a line break, so the break is the line's last offset.
+    const unsigned begin = offset - (column - 1);
+    lastLine_ = LineBounds{file, begin, EndOfLine(text, begin), line, text};
+}
+
+bool LocationMapper::FollowLines(unsigned offset) {
+    // A few lines only: farther on, the source manager's line table is quicker.
+    constexpr int kMostLines = 8;
+    const llvm::StringRef text = lastLine_.text;
+    for (int i = 0; i < kMostLines && lastLine_.end < text.size(); ++i) {
+        // The same line breaks as the source manager's: CR LF, LF or CR alone.
+        unsigned next = lastLine_.end + 1;
+        if (text[lastLine_.end] == '\r' && next < text.size() && text[next] == '\n') {
+            ++next;
+        }
+        lastLine_.begin = next;
+        lastLine_.end = EndOfLine(text, next);
+        ++lastLine_.line;
+        if (offset <= lastLine_.end) {
+            return offset >= lastLine_.begin;
+        }
+    }
+    return false;
 }
 
 bool LocationMapper::IsInSystemHeader(clang::SourceLocation location) const {

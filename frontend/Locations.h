@@ -5,6 +5,7 @@
 #include "cfg/cfg/Location.h"
 #include "clang/Basic/SourceLocation.h"
 #include "frontend/ExpressionRanges.h"
+#include "frontend/RecentLocations.h"
 #include "llvm/ADT/DenseMap.h"
 
 namespace clang {
@@ -68,14 +69,19 @@ private:
 
     // Remembers the bounds of the line `offset` of `file` is on (at `line`, `column`).
     void RememberLine(clang::FileID file, unsigned offset, unsigned line, unsigned column);
+    // Moves the remembered line down, a few lines at most, to the one
+    // `offset` (past the remembered line) is on; false when it is not
+    // reached (the line moved to is kept, and still right).
+    bool FollowLines(unsigned offset);
 
     // The line of the last location worked out: offsets `begin` to `end`
-    // (its line break, or the end of the file) of `file`.
+    // (its line break, or the end of the file) of `file`, whose text is `text`.
     struct LineBounds {
         clang::FileID file;
         unsigned begin = 0;
         unsigned end = 0;
         unsigned line = 0;
+        llvm::StringRef text;
     };
 
     const clang::SourceManager& sources_;
@@ -84,9 +90,9 @@ private:
     bool resolveAtEnd_;
     ExpressionRanges ranges_;
     llvm::DenseMap<clang::FileID, std::string_view> fileNames_;
-    llvm::DenseMap<unsigned, const IR::Location*> cache_;  // by raw expansion location
+    RecentLocations recent_;  // by raw expansion location
     // One past a token's end, by the raw location of the token.
-    llvm::DenseMap<unsigned, const IR::Location*> tokenEnds_;
+    RecentLocations tokenEnds_;
     LineBounds lastLine_;
 };
 

@@ -252,6 +252,41 @@ TEST_F(CheckCommandTest, RegionsEndAfterTheirLastToken) {
     }
 }
 
+TEST_F(CheckCommandTest, LinesEndingInCrLfOrCrAloneCountAsInLfFiles) {
+    // Findings a line or several apart, in columns that differ line to line;
+    // the same file with every line ending in LF gives the points expected.
+    std::vector<std::string> lines = {"int* f(int* p, int n) {"};
+    for (int i = 0; i < 12; ++i) {
+        lines.push_back(std::string(i % 5, ' ') + "int* a" + std::to_string(i) + " = p + " +
+                        std::to_string(i) + "; int* b" + std::to_string(i) + " = p + n;");
+        for (int blank = 0; blank < i % 4; ++blank) {
+            lines.emplace_back();
+        }
+    }
+    lines.resize(lines.size() + 12);  // farther than a few lines on
+    lines.push_back("return p + n; }");
+    const char* const endings[] = {"\n", "\r\n", "\r"};
+    std::string lf;
+    std::string mixed;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lf += lines[i] + "\n";
+        mixed += lines[i] + endings[(i * 7 / 3) % 3];
+    }
+    auto points = [this](const std::string& name, const std::string& text) {
+        ProcessResult result = Check({"--checks=26481", Write(name, text), "--", "-std=c++20"});
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        std::string out = result.out;
+        for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at)) {
+            out.replace(at, name.size(), "unit.cpp");
+        }
+        return out;
+    };
+    const std::string expected = points("lf.cpp", lf);
+    EXPECT_NE(expected.find("unit.cpp:" + std::to_string(lines.size()) + ":"), std::string::npos)
+        << expected;
+    EXPECT_EQ(points("mixed.cpp", mixed), expected);
+}
+
 TEST_F(CheckCommandTest, ChecksSelectRulesByProfileTagIdAndRemoval) {
     const std::string file = Write("every.cpp", kEveryRule);
     std::set<int> all;
