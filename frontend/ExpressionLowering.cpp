@@ -18,6 +18,7 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/FunctionLowerer.h"
 #include "frontend/IrContext.h"
+#include "frontend/KnownInteger.h"
 #include "frontend/Locations.h"
 #include "frontend/LoweringContext.h"
 #include "frontend/SymbolNaming.h"
@@ -289,10 +290,12 @@ IR::Expression* FunctionLowerer::Dispatch(const clang::Expr* e) {
             const clang::Expr* indexExpr = subscript->getIdx();
             IR::Expression* index = nullptr;
             clang::Expr::EvalResult constant;
-            if (!indexExpr->isValueDependent() &&
-                indexExpr->getType()->isIntegralOrEnumerationType() &&
-                indexExpr->EvaluateAsInt(constant, tu_.ast) && !constant.HasSideEffects &&
-                constant.Val.isInt()) {
+            if (std::optional<llvm::APSInt> known = KnownInteger(indexExpr)) {
+                index = x.MakeIntegerConstant(IntegerOf(*known), Lower(indexExpr->getType()));
+            } else if (!indexExpr->isValueDependent() &&
+                       indexExpr->getType()->isIntegralOrEnumerationType() &&
+                       indexExpr->EvaluateAsInt(constant, tu_.ast) && !constant.HasSideEffects &&
+                       constant.Val.isInt()) {
                 index = x.MakeIntegerConstant(IntegerOf(constant.Val.getInt()),
                                               Lower(indexExpr->getType()));
             } else {

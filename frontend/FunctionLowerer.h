@@ -9,6 +9,7 @@
 #include "frontend/GraphBuilder.h"
 #include "frontend/SymbolNaming.h"
 #include "llvm/ADT/DenseMap.h"
+#include "utility/InlineVector.h"
 
 namespace clang {
 class AbstractConditionalOperator;
@@ -269,7 +270,7 @@ private:
     };
     struct SwitchContext {
         IR::CfgNode* node = nullptr;
-        llvm::DenseMap<const clang::SwitchCase*, std::vector<std::size_t>> slots;
+        llvm::DenseMap<const clang::SwitchCase*, Utility::InlineVector<std::size_t, 1>> slots;
     };
 
     LoweringContext& tu_;

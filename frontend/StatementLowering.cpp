@@ -15,6 +15,7 @@
 #include "frontend/DeclSymbols.h"
 #include "frontend/FunctionLowerer.h"
 #include "frontend/IrContext.h"
+#include "frontend/KnownInteger.h"
 #include "frontend/LoweringContext.h"
 #include "frontend/SymbolNaming.h"
 #include "frontend/TypeLowering.h"
@@ -446,6 +447,11 @@ void FunctionLowerer::Switch(const clang::SwitchStmt* statement) {
         }
         // Labels are constants; after errors they may not be, and get 0.
         auto evaluate = [&](const clang::Expr* label) {
+            if (label != nullptr) {
+                if (std::optional<llvm::APSInt> known = KnownInteger(label)) {
+                    return *known;
+                }
+            }
             clang::Expr::EvalResult result;
             if (label != nullptr && !label->isValueDependent() &&
                 label->EvaluateAsInt(result, tu_.ast) && result.Val.isInt()) {
