@@ -17,6 +17,7 @@
 #include "cfg/expr/PointerArithmeticOperators.h"
 #include "cfg/symbol/Symbol.h"
 #include "cfg/type/Type.h"
+#include "utility/PointerMap.h"
 #include "utility/WideString.h"
 
 namespace Qor::Host {
@@ -328,12 +329,22 @@ struct ReportKeyHash {
 
 std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& defects) {
     std::vector<DefectPlace> places(defects.size());
-    // The candidates of each node, by walk; built when first needed. Looked up
-    // only, never walked, so their order does not matter.
-    std::unordered_map<const IR::CfgNode*, std::vector<Candidate>> boundsCandidates;
-    std::unordered_map<const IR::CfgNode*, std::vector<Candidate>> castCandidates;
+    // The candidates of each node, by walk: a range of `candidates`, built
+    // when first needed.
+    std::vector<Candidate> candidates;
+    struct Range {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool built = false;
+    };
+    struct NodeRanges {
+        Range bounds;
+        Range casts;
+    };
+    Utility::PointerMap<IR::CfgNode, NodeRanges> ranges;
     // Reports so far at one node of one id and message.
     std::unordered_map<ReportKey, std::size_t, ReportKeyHash> seen;
+    seen.reserve(defects.size());
     NodeCandidates finder;
     // Defects in a row often share their message (one rule over generated
     // code): the first of the run is converted and hashed for the rest.
@@ -362,32 +373,29 @@ std::vector<DefectPlace> FindDefectPlaces(const std::vector<CollectedDefect>& de
         const std::size_t ordinal = seen[ReportKey{node, defect.id, defect.message, runHash}]++;
         const IR::LocationManager* locations = LocationsOf(defect);
         finder.UseLocations(locations);
-        std::vector<Candidate>* all = nullptr;
-        if (IsBoundsRule(defect.id)) {
-            auto [found, added] = boundsCandidates.try_emplace(node);
-            if (added) {
+        const bool bounds = IsBoundsRule(defect.id);
+        Range& range = bounds ? ranges[node].bounds : ranges[node].casts;
+        if (!range.built) {
+            range.begin = candidates.size();
+            if (bounds) {
                 for (const IR::Expression* expression : node->GetExpressions()) {
-                    finder.Bounds(expression, found->second);
+                    finder.Bounds(expression, candidates);
                 }
-            }
-            all = &found->second;
-        } else {
-            auto [found, added] = castCandidates.try_emplace(node);
-            if (added) {
-                if (node->GetKind() == IR::CfgNodeKind::Call) {
-                    for (const IR::CallArgument& argument : node->GetArguments()) {
-                        finder.Casts(argument.expression, found->second);
-                    }
-                } else if (node->GetKind() == IR::CfgNodeKind::Expression) {
-                    finder.Casts(node->GetExpression(), found->second);
+            } else if (node->GetKind() == IR::CfgNodeKind::Call) {
+                for (const IR::CallArgument& argument : node->GetArguments()) {
+                    finder.Casts(argument.expression, candidates);
                 }
+            } else if (node->GetKind() == IR::CfgNodeKind::Expression) {
+                finder.Casts(node->GetExpression(), candidates);
             }
-            all = &found->second;
+            range.end = candidates.size();
+            range.built = true;
         }
         // The ordinal-th candidate of the defect's id that the message names.
         const Candidate* chosen = nullptr;
         std::size_t before = ordinal;
-        for (const Candidate& candidate : *all) {
+        for (std::size_t c = range.begin; c < range.end; ++c) {
+            const Candidate& candidate = candidates[c];
             if (candidate.id == defect.id && NamesSubject(message, candidate)) {
                 if (before == 0) {
                     chosen = &candidate;

@@ -1,6 +1,7 @@
 #include "host/findings/Finding.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace Qor::Host {
@@ -16,9 +17,25 @@ bool Before(const Finding* a, const Finding* b) {
     return *a < *b;
 }
 
+// Whether each finding's point and id come strictly after the one before's:
+// the findings are then in report order, and no two can merge.
+bool AllApart(const std::vector<Finding>& findings) {
+    for (std::size_t i = 1; i < findings.size(); ++i) {
+        const Finding& a = findings[i - 1];
+        const Finding& b = findings[i];
+        if (std::tie(a.file, a.line, a.column, a.id) >= std::tie(b.file, b.line, b.column, b.id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<Finding> MergeFunctionFindings(std::vector<std::vector<Finding>> groups) {
+    if (groups.size() == 1 && AllApart(groups[0])) {
+        return std::move(groups[0]);
+    }
     // Sorted pointers rather than maps keyed by copies: a generated function
     // can report tens of thousands of findings.
     // Each group's distinct findings, with how many times the group reported each.

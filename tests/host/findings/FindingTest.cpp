@@ -23,6 +23,16 @@ TEST(FindingTest, MergesAcrossFunctionsAndKeepsRepeatsWithinOne) {
     const std::vector<Finding> expected = {a9first, a9other, a9, a9, a9text, a10, b1};
     EXPECT_EQ(MergeFunctionFindings(groups), expected);
     EXPECT_TRUE(MergeFunctionFindings({}).empty());
+
+    // One function alone: its findings in report order, repeats kept.
+    const std::pair<std::vector<Finding>, std::vector<Finding>> alone[] = {
+        {{a9first, a10, b1}, {a9first, a10, b1}},
+        {{b1, a10, a9first}, {a9first, a10, b1}},
+        {{a9, a9text, a9}, {a9, a9, a9text}},
+    };
+    for (const auto& [group, sorted] : alone) {
+        EXPECT_EQ(MergeFunctionFindings({group}), sorted);
+    }
 }
 
 TEST(FindingTest, FindingsWithARegionAreOnePerPlaceWhateverTheirMessages) {
