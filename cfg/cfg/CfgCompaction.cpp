@@ -27,7 +27,7 @@ public:
         CfgNode* entry = cfg_.GetEntry();
         RUK_ASSERT(entry != NULL);
         RUK_ASSERT(IsNodeOf(cfg_, entry));
-        successors_ = CollectSuccessors(cfg_);
+        successors_ = CollectSuccessors(cfg_, &kinds_);
         newId_.assign(nodes_.size(), kNone);
 
         Place(entry);
@@ -48,7 +48,7 @@ public:
                 // those first (an edge into it from elsewhere) moves the whole
                 // triple too, so compaction never separates a triple or keeps a
                 // node whose call it destroys.
-                CfgNode* call = TripleCallOf(nodes_[successor]);
+                CfgNode* call = TripleCallOf(successor);
                 if (call != nullptr) {
                     CfgNode* returnNode = call->GetReturnNode();
                     CfgNode* unwindNode = call->GetUnwindNode();
@@ -60,7 +60,7 @@ public:
                     stack.push_back(Id(returnNode));
                     stack.push_back(Id(unwindNode));
                 } else {
-                    Place(nodes_[successor]);
+                    Place(successor);
                     stack.push_back(successor);
                 }
             }
@@ -69,6 +69,14 @@ public:
         std::vector<CfgNode*> kept(next_, nullptr);
         std::size_t removed = 0;
         for (std::size_t id = 0; id < nodes_.size(); ++id) {
+            // Each node and its new slot are written: ask for both ahead.
+            if (id + kPrefetchNodesAhead < nodes_.size()) {
+                PrefetchForWrite(nodes_[id + kPrefetchNodesAhead]);
+                const std::uint32_t ahead = newId_[id + kPrefetchNodesAhead];
+                if (ahead != kNone) {
+                    PrefetchForWrite(&kept[ahead]);
+                }
+            }
             CfgNode* node = nodes_[id];
             if (newId_[id] == kNone) {
                 cfg_.GiveBackNode(node);
@@ -114,16 +122,18 @@ private:
     bool Visited(std::uint32_t id) const { return newId_[id] != kNone; }
     bool Visited(const CfgNode* node) const { return Visited(Id(node)); }
 
-    // The call that `node` moves with: itself for a call, its call for a
-    // return or unwind node that has one in this graph; else null.
-    CfgNode* TripleCallOf(CfgNode* node) const {
-        if (node->IsCall()) {
-            return node;
+    // The call that node `id` moves with: itself for a call, its call for a
+    // return or unwind node that has one in this graph; else null. Only those
+    // two kinds of node are read.
+    CfgNode* TripleCallOf(std::uint32_t id) const {
+        const CfgNodeKind kind = kinds_[id];
+        if (kind == CfgNodeKind::Call) {
+            return nodes_[id];
         }
-        if (!node->IsCallReturn() && !node->IsCallUnwind()) {
+        if (kind != CfgNodeKind::CallReturn && kind != CfgNodeKind::CallUnwind) {
             return nullptr;
         }
-        CfgNode* call = node->GetCallNode();
+        CfgNode* call = nodes_[id]->GetCallNode();
         if (call == nullptr || !call->IsCall() || !IsNodeOf(cfg_, call) ||
             call->GetSuccessorCount() < 2) {
             return nullptr;
@@ -131,14 +141,17 @@ private:
         return call;
     }
 
-    void Place(const CfgNode* node) {
-        RUK_ASSERT(!Visited(node));
-        newId_[Id(node)] = next_++;
+    void Place(const CfgNode* node) { Place(Id(node)); }
+    // By id, so that the walk need not read the node.
+    void Place(std::uint32_t id) {
+        RUK_ASSERT(!Visited(id));
+        newId_[id] = next_++;
     }
 
     Cfg& cfg_;
     std::vector<CfgNode*>& nodes_;
     SuccessorLists successors_;
+    std::vector<CfgNodeKind> kinds_;    // per current id
     std::vector<std::uint32_t> newId_;  // per current id
     std::uint32_t next_ = 0;
 };

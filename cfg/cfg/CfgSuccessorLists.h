@@ -26,8 +26,9 @@ struct SuccessorLists {
 };
 
 // The successors of every node of `cfg`, null slots and nodes of other graphs
-// left out. A graph of 2^32 nodes or more is an internal error.
-SuccessorLists CollectSuccessors(const Cfg& cfg);
+// left out. A graph of 2^32 nodes or more is an internal error. With `kinds`,
+// also every node's kind by id, read in the same pass.
+SuccessorLists CollectSuccessors(const Cfg& cfg, std::vector<CfgNodeKind>* kinds = nullptr);
 
 // Whether `node` is a node of `cfg` (held at its id).
 inline bool IsNodeOf(const Cfg& cfg, const CfgNode* node) {
