@@ -123,6 +123,9 @@ public:
     // Makes room for `count` more nodes, so that as many AddNode calls cannot
     // fail for lack of memory.
     void ReserveNodes(std::size_t count);
+    // Says that `count` more nodes are about to be made (a stored graph being
+    // read), so their storage is had at once and no larger than needed.
+    void ExpectNodes(std::size_t count) { nodeArena_.Expect(count); }
     // Destroys the last `count` nodes, which nothing outside them may point at
     // (undoes a partly made call triple).
     void DiscardLastNodes(std::size_t count);

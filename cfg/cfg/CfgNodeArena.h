@@ -37,9 +37,13 @@ public:
             return node;
         }
         if (blocks_.empty() || used_ == blocks_.back().capacity) {
-            const std::size_t capacity =
-                blocks_.empty() ? kFirstBlockNodes
-                                : std::min(2 * blocks_.back().capacity, kMaxBlockNodes);
+            std::size_t capacity = blocks_.empty()
+                                       ? kFirstBlockNodes
+                                       : std::min(2 * blocks_.back().capacity, kMaxBlockNodes);
+            if (expected_ != 0) {
+                capacity = expected_;
+                expected_ = 0;
+            }
             blocks_.reserve(blocks_.size() + 1);
             Block block{static_cast<CfgNode*>(::operator new(capacity * sizeof(CfgNode))),
                         capacity};
@@ -49,6 +53,14 @@ public:
         CfgNode* node = ::new (static_cast<void*>(blocks_.back().nodes + used_)) CfgNode(kind, cfg);
         ++used_;
         return node;
+    }
+
+    // Says that `count` more nodes are about to be made (a stored graph being
+    // read): the block after the current one holds exactly those the current
+    // one has no room for, up to a limit, instead of growing step by step.
+    void Expect(std::size_t count) {
+        const std::size_t room = blocks_.empty() ? 0 : blocks_.back().capacity - used_;
+        expected_ = count <= room ? 0 : std::min(count - room, kMaxExpectedNodes);
     }
 
     // Takes back a node of this arena that nothing refers to any more: it is
@@ -72,11 +84,13 @@ public:
         blocks_.clear();
         free_ = nullptr;
         used_ = 0;
+        expected_ = 0;
     }
 
 private:
     static constexpr std::size_t kFirstBlockNodes = 8;
     static constexpr std::size_t kMaxBlockNodes = 1024;
+    static constexpr std::size_t kMaxExpectedNodes = 65536;
     static_assert(alignof(CfgNode) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
     struct Block {
@@ -85,8 +99,9 @@ private:
     };
 
     std::vector<Block> blocks_;
-    std::size_t used_ = 0;     // nodes made in the last block
-    CfgNode* free_ = nullptr;  // the last node given back, blank
+    std::size_t used_ = 0;      // nodes made in the last block
+    CfgNode* free_ = nullptr;   // the last node given back, blank
+    std::size_t expected_ = 0;  // the next block's size when not 0 (Expect)
 };
 
 }  // namespace Qor::IR

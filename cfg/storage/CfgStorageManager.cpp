@@ -509,6 +509,7 @@ void C_CfgStorageManager::ReadRest(Utility::BinaryReader& reader, Cfg* cfg, IR::
     reader.ExpectTag("<NODES>");
     std::uint64_t nNodes = reader.ReadVarint();
     reader.CheckCount(nNodes, kMinNodeRecord);
+    cfg->ExpectNodes(static_cast<std::size_t>(nNodes));
     for (std::uint64_t i = 0; i < nNodes; ++i) {
         ReadNode(reader, cfg, i);
     }

@@ -104,5 +104,27 @@ TEST(CfgNodeStorageTest, NodesNeverMoveAsTheGraphGrows) {
     g.Graph().Validate();
 }
 
+TEST(CfgNodeStorageTest, NodesExpectedTogetherSitTogether) {
+    // A graph being read says how many nodes come: after what the current
+    // block holds, they take one block of their own, however many.
+    for (std::size_t expected : {2u, 5u, 3000u}) {
+        IrBuilder g;
+        Cfg& cfg = g.Graph();
+        const std::size_t before = cfg.GetNodeCount();
+        cfg.ExpectNodes(expected);
+        std::vector<const CfgNode*> made;
+        for (std::size_t i = 0; i < expected; ++i) {
+            made.push_back(cfg.AddNode(cfg.MakeNode(CfgNodeKind::Nop)));
+        }
+        std::size_t jumps = 0;
+        for (std::size_t i = 1; i < made.size(); ++i) {
+            jumps += made[i] != made[i - 1] + 1 ? 1 : 0;
+        }
+        // At most one step from the block in use to the block made for the rest.
+        EXPECT_LE(jumps, 1u) << expected << " nodes after " << before;
+        cfg.Validate();
+    }
+}
+
 }  // namespace
 }  // namespace Qor::IR
