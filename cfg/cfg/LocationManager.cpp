@@ -38,19 +38,21 @@ public:
             GrowIndex();
         }
         // Interned file names are compared by the address of their shared copy.
-        std::size_t i = Home(file, line, column);
-        for (; index_[i] != nullptr; i = (i + 1) & (index_.size() - 1)) {
-            const Location* known = index_[i];
-            if (known->fileName.data() == file.data() && known->line == line &&
-                known->column == column) {
-                return known;
+        // The slots keep the hash, so a location is read only when it likely matches.
+        const std::uint64_t hash = Hash(file, line, column);
+        std::size_t i = SlotOf(hash);
+        for (; index_[i].location != nullptr; i = (i + 1) & (index_.size() - 1)) {
+            const IndexSlot& slot = index_[i];
+            if (slot.hash == hash && slot.location->fileName.data() == file.data() &&
+                slot.location->line == line && slot.location->column == column) {
+                return slot.location;
             }
         }
         const std::size_t count = locations_.size();
         const std::uint32_t ordinal =
             count < Location::kNoOrdinal ? static_cast<std::uint32_t>(count) : Location::kNoOrdinal;
         const Location* made = locations_.emplace(Location{file, line, column, ordinal});
-        index_[i] = made;
+        index_[i] = IndexSlot{made, hash};
         return made;
     }
 
@@ -176,23 +178,26 @@ private:
         return found->place == &noPlace_ ? nullptr : found->place;
     }
 
-    std::size_t Home(std::string_view file, std::uint64_t line, std::uint64_t column) const {
+    static std::uint64_t Hash(std::string_view file, std::uint64_t line, std::uint64_t column) {
         auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(file.data()));
         h = (h ^ line) * 0x9E3779B97F4A7C15ull;
         h = (h ^ column) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> 32) & (index_.size() - 1);
+        return h;
+    }
+    std::size_t SlotOf(std::uint64_t hash) const {
+        return static_cast<std::size_t>(hash >> 32) & (index_.size() - 1);
     }
 
     void GrowIndex() {
-        std::vector<const Location*> old = std::move(index_);
-        index_.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-        for (const Location* location : old) {
-            if (location != nullptr) {
-                std::size_t i = Home(location->fileName, location->line, location->column);
-                while (index_[i] != nullptr) {
+        std::vector<IndexSlot> old = std::move(index_);
+        index_.assign(old.empty() ? 64 : old.size() * 2, IndexSlot{});
+        for (const IndexSlot& slot : old) {
+            if (slot.location != nullptr) {
+                std::size_t i = SlotOf(slot.hash);
+                while (index_[i].location != nullptr) {
                     i = (i + 1) & (index_.size() - 1);
                 }
-                index_[i] = location;
+                index_[i] = slot;
             }
         }
     }
@@ -214,7 +219,11 @@ private:
     std::string_view lastFile_;  // the name last interned, in `files_`
     Utility::ObjectArena<Location> locations_;
     // Open addressing over the locations (power-of-two size, at most 3/4 full).
-    std::vector<const Location*> index_;
+    struct IndexSlot {
+        const Location* location = nullptr;
+        std::uint64_t hash = 0;  // Hash of its file, line and column
+    };
+    std::vector<IndexSlot> index_;
 };
 
 }  // namespace
