@@ -359,16 +359,17 @@ void C_CfgStorageManager::ReadNode(Utility::BinaryReader& reader, Cfg* cfg, std:
             }
             std::uint64_t callNumber = reader.ReadVarint();
             node = cm.AddCall(cfg, target);
-            node->EditDetails().callKind = callKind;
-            node->EditDetails().callNumber = callNumber;
-            node->EditDetails().arguments = std::move(arguments);
-            ReadConditions(reader, node->EditDetails().preconditions);
-            ReadConditions(reader, node->EditDetails().postconditions);
+            IR::CfgNodeDetails& details = node->EditDetails();
+            details.callKind = callKind;
+            details.callNumber = callNumber;
+            details.arguments = std::move(arguments);
+            ReadConditions(reader, details.preconditions);
+            ReadConditions(reader, details.postconditions);
             if (function != nullptr) {
                 // As GetFunction() leaves it: the target, then the arguments.
-                node->EditDetails().functionExpression = function;
+                details.functionExpression = function;
                 node->expressions_.assign(1, function);
-                for (const IR::CallArgument& argument : node->Details().arguments) {
+                for (const IR::CallArgument& argument : details.arguments) {
                     if (argument.expression != nullptr) {
                         node->expressions_.push_back(argument.expression);
                     }
