@@ -1,5 +1,6 @@
 #include "tools/sentrel/CheckCommand.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 #include "tools/sentrel/CompileCommandAdjustments.h"
 #include "tools/sentrel/FixApplier.h"
 #include "tools/sentrel/FrontEndSettings.h"
+#include "tools/sentrel/HeapPages.h"
 #include "tools/sentrel/IrCache.h"
 #include "tools/sentrel/IrCacheSize.h"
 #include "tools/sentrel/LineFilter.h"
@@ -222,7 +224,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
 
     Progress progress(err, !options.quiet && StandardErrorIsTerminal(), units.size());
     std::vector<UnitOutcome> outcomes(units.size());
+    PrepareHeap(static_cast<unsigned>(std::min<std::size_t>(options.jobs, units.size())));
     ForEachInParallel(units.size(), options.jobs, [&](std::size_t unit) {
+        AdviseHeapGrowth();
         const std::size_t i = units[unit];
         const FrontEnd::CompileCommand& command = options.commands[i];
         UnitOutcome& outcome = outcomes[unit];
@@ -283,6 +287,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             };
         }
         auto sink = [&](IR::Cfg& cfg) {
+            AdviseHeapGrowth();
             host->Analyze(cfg, filter, outcome.functions.emplace_back(), outcome.drops);
             if (key) {
                 graphs.push_back(Utility::RefPtr<IR::Cfg>::Share(&cfg));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace Qor::Sentrel {
+
+// How the process heap is laid out for a check run.
+//
+// A unit's IR is many small objects made while the unit is lowered and kept
+// until it is done; a big function makes tens of megabytes of them. On the
+// default heap each fresh 4 KiB page costs a fault, and on virtual machines
+// each fault and each TLB miss are dear. So the heap is grown ahead in large
+// steps, asked for huge pages and kept rather than handed back between units.
+//
+// Only on Linux with glibc; elsewhere both calls do nothing. Memory use grows
+// by at most a few huge pages; nothing is reserved beyond address space.
+
+// True when the heap may be tuned: not when `tunables` (the GLIBC_TUNABLES
+// environment text, or null) already sets any of the allocator's own tunables,
+// as the user's choice then stands.
+bool MayTuneHeap(const char* tunables);
+
+// Tunes the heap for a run that checks at most `jobs` units at once. Call once,
+// before the run starts threads. With one job every thread shares the first
+// heap, so the unit's thread gets the huge pages too; with more, each thread
+// keeps a heap of its own rather than wait for a shared one.
+void PrepareHeap(unsigned jobs);
+
+// Asks for huge pages on any heap memory gained since the last call. Cheap when
+// the heap has not grown; safe from any thread, before or without PrepareHeap.
+void AdviseHeapGrowth();
+
+}  // namespace Qor::Sentrel
