@@ -10,6 +10,7 @@
 
 #include "bench/checkers/SyntheticFunction.h"
 #include "cfg/storage/UnitFile.h"
+#include "host/HeapPages.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ Stored& StoredOfSize(std::size_t size) {
         stored.function = Qor::Bench::MakeSyntheticFunction(size);
         Qor::IR::Cfg* graphs[] = {stored.function.cfg.get()};
         stored.bytes = Qor::IO::WriteUnitToMemory(stored.function.manager.get(), graphs);
+        // One read ahead, so every size is measured on a heap that has held a
+        // unit of its size before, as in a run over many units.
+        Qor::IO::ReadUnitFromMemory(stored.bytes.data(), stored.bytes.size());
+        Qor::Host::AdviseHeapGrowth();
     }
     return stored;
 }

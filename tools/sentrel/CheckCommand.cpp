@@ -13,6 +13,7 @@
 #include "cfg/configuration/Diagnostics.h"
 #include "cfg/configuration/Registry.h"
 #include "cfg/configuration/Setting.h"
+#include "host/HeapPages.h"
 #include "host/findings/Fingerprint.h"
 #include "host/findings/RuleSelection.h"
 #include "host/findings/SourceFiles.h"
@@ -25,7 +26,6 @@
 #include "tools/sentrel/CompileCommandAdjustments.h"
 #include "tools/sentrel/FixApplier.h"
 #include "tools/sentrel/FrontEndSettings.h"
-#include "tools/sentrel/HeapPages.h"
 #include "tools/sentrel/IrCache.h"
 #include "tools/sentrel/IrCacheSize.h"
 #include "tools/sentrel/LineFilter.h"
@@ -224,9 +224,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
 
     Progress progress(err, !options.quiet && StandardErrorIsTerminal(), units.size());
     std::vector<UnitOutcome> outcomes(units.size());
-    PrepareHeap(static_cast<unsigned>(std::min<std::size_t>(options.jobs, units.size())));
+    Host::PrepareHeap(static_cast<unsigned>(std::min<std::size_t>(options.jobs, units.size())));
     ForEachInParallel(units.size(), options.jobs, [&](std::size_t unit) {
-        AdviseHeapGrowth();
+        Host::AdviseHeapGrowth();
         const std::size_t i = units[unit];
         const FrontEnd::CompileCommand& command = options.commands[i];
         UnitOutcome& outcome = outcomes[unit];
@@ -287,7 +287,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             };
         }
         auto sink = [&](IR::Cfg& cfg) {
-            AdviseHeapGrowth();
+            Host::AdviseHeapGrowth();
             host->Analyze(cfg, filter, outcome.functions.emplace_back(), outcome.drops);
             if (key) {
                 graphs.push_back(Utility::RefPtr<IR::Cfg>::Share(&cfg));

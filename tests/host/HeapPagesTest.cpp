@@ -1,4 +1,4 @@
-#include "tools/sentrel/HeapPages.h"
+#include "host/HeapPages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace Qor::Sentrel {
+namespace Qor::Host {
 namespace {
 
 TEST(HeapPagesTest, TheUsersOwnAllocatorTunablesStand) {
@@ -62,4 +62,4 @@ TEST(HeapPagesTest, ATunedHeapKeepsWhatThreadsWriteWhileItGrows) {
 }
 
 }  // namespace
-}  // namespace Qor::Sentrel
+}  // namespace Qor::Host

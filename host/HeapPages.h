@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace Qor::Sentrel {
+namespace Qor::Host {
 
 // How the process heap is laid out for a check run.
 //
@@ -30,4 +30,4 @@ void PrepareHeap(unsigned jobs);
 // the heap has not grown; safe from any thread, before or without PrepareHeap.
 void AdviseHeapGrowth();
 
-}  // namespace Qor::Sentrel
+}  // namespace Qor::Host

@@ -1,7 +1,8 @@
-#include "tools/sentrel/HeapPages.h"
+#include "host/HeapPages.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #if defined(__linux__) && defined(__GLIBC__)
@@ -15,7 +16,7 @@
 #define SENTREL_TUNE_HEAP 1
 #endif
 
-namespace Qor::Sentrel {
+namespace Qor::Host {
 
 bool MayTuneHeap(const char* tunables) {
     return tunables == nullptr ||
@@ -29,9 +30,11 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 // Address space taken for the heap at the start; pages are made only when used.
 constexpr std::size_t kReserve = 256 * kMiB;
-// Each later growth of the heap, and what may stay free at its top.
+// Each later growth of the heap.
 constexpr std::size_t kGrowth = 64 * kMiB;
-constexpr std::size_t kKeep = 512 * kMiB;
+// What may stay free at the top of the heap: as much as the setting allows, so
+// memory a big unit freed serves the next unit without being faulted in again.
+constexpr int kKeep = std::numeric_limits<int>::max();
 // Blocks up to this size come from the heap too, not from mappings of their own
 // that would be faulted in afresh at every growth of a big vector.
 constexpr std::size_t kMapThreshold = 32 * kMiB;
@@ -68,7 +71,7 @@ void PrepareHeap(unsigned jobs) {
         return;
     }
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMapThreshold));
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeep));
+    mallopt(M_TRIM_THRESHOLD, kKeep);
     if (jobs <= 1) {
         mallopt(M_ARENA_MAX, 1);
     }
@@ -104,4 +107,4 @@ void AdviseHeapGrowth() {}
 
 #endif
 
-}  // namespace Qor::Sentrel
+}  // namespace Qor::Host
