@@ -72,9 +72,10 @@ void PrepareHeap(unsigned jobs) {
     }
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMapThreshold));
     mallopt(M_TRIM_THRESHOLD, kKeep);
-    if (jobs <= 1) {
-        mallopt(M_ARENA_MAX, 1);
+    if (jobs > 1) {
+        return;
     }
+    mallopt(M_ARENA_MAX, 1);
     std::lock_guard lock(adviceMutex);
     advisedEnd = HeapEnd();
     // Grow the heap once by the reserve: a block larger than all the heap has

@@ -21,13 +21,16 @@ namespace Qor::Host {
 bool MayTuneHeap(const char* tunables);
 
 // Tunes the heap for a run that checks at most `jobs` units at once. Call once,
-// before the run starts threads. With one job every thread shares the first
-// heap, so the unit's thread gets the huge pages too; with more, each thread
-// keeps a heap of its own rather than wait for a shared one.
+// before the run starts threads. Freed memory stays in the heap for the next
+// unit. With one job every thread shares the first heap, which is grown ahead
+// by a reserve of address space and asked for huge pages; with more, each
+// thread keeps a heap of its own rather than wait for a shared one, and the
+// heaps are left as the allocator makes them.
 void PrepareHeap(unsigned jobs);
 
-// Asks for huge pages on any heap memory gained since the last call. Cheap when
-// the heap has not grown; safe from any thread, before or without PrepareHeap.
+// Asks for huge pages on the heap memory gained since the last call, after a
+// PrepareHeap for one job (otherwise it does nothing). Cheap when the heap has
+// not grown. For the thread running the unit; thread-safe.
 void AdviseHeapGrowth();
 
 }  // namespace Qor::Host

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
+#include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/resource.h>
+#endif
 
 namespace Qor::Host {
 namespace {
@@ -28,37 +32,33 @@ TEST(HeapPagesTest, TheUsersOwnAllocatorTunablesStand) {
     }
 }
 
-// A tuned heap grows and is advised while several threads fill and free it;
-// every block keeps what was written to it.
-TEST(HeapPagesTest, ATunedHeapKeepsWhatThreadsWriteWhileItGrows) {
+// A serial run's heap is grown ahead by its reserve and keeps what is written
+// to it.
+TEST(HeapPagesTest, ASerialRunsHeapIsGrownAheadAndKeepsItsContents) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the allocator is not glibc's";
+#else
     AdviseHeapGrowth();  // before PrepareHeap: does nothing
     PrepareHeap(1);
     PrepareHeap(4);  // only the first call counts
-    auto fill = [](unsigned seed, bool& intact) {
-        std::vector<std::unique_ptr<std::uint64_t[]>> blocks;
-        for (unsigned i = 0; i < 2000; ++i) {
-            const std::size_t count = 64 + (i * 37 + seed) % 4096;
-            blocks.push_back(std::make_unique<std::uint64_t[]>(count));
-            blocks.back()[count - 1] = i ^ seed;
-            AdviseHeapGrowth();
-        }
-        intact = true;
-        for (unsigned i = 0; i < blocks.size(); ++i) {
-            const std::size_t count = 64 + (i * 37 + seed) % 4096;
-            intact = intact && blocks[i][count - 1] == (i ^ seed);
-        }
-    };
-    bool intact[4] = {};
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < 4; ++t) {
-        threads.emplace_back(fill, t, std::ref(intact[t]));
+    rlimit data{};
+    rlimit space{};
+    if (MayTuneHeap(std::getenv("GLIBC_TUNABLES")) && getrlimit(RLIMIT_DATA, &data) == 0 &&
+        getrlimit(RLIMIT_AS, &space) == 0 && data.rlim_cur == RLIM_INFINITY &&
+        space.rlim_cur == RLIM_INFINITY) {
+        EXPECT_GE(mallinfo2().arena, std::size_t{256} << 20);
     }
-    for (std::thread& thread : threads) {
-        thread.join();
+    std::vector<std::unique_ptr<std::uint64_t[]>> blocks;
+    for (unsigned i = 0; i < 4000; ++i) {
+        const std::size_t count = 64 + (i * 37) % 4096;
+        blocks.push_back(std::make_unique<std::uint64_t[]>(count));
+        blocks.back()[count - 1] = i;
+        AdviseHeapGrowth();
     }
-    for (bool each : intact) {
-        EXPECT_TRUE(each);
+    for (unsigned i = 0; i < blocks.size(); ++i) {
+        ASSERT_EQ(blocks[i][64 + (i * 37) % 4096 - 1], i);
     }
+#endif
 }
 
 }  // namespace
