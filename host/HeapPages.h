@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 namespace Qor::Host {
 
 // How the process heap is laid out for a check run.
@@ -9,10 +7,10 @@ namespace Qor::Host {
 // A unit's IR is many small objects made while the unit is lowered and kept
 // until it is done; a big function makes tens of megabytes of them. On the
 // default heap each fresh 4 KiB page costs a fault, and on virtual machines
-// each fault and each TLB miss are dear. So the heap is grown ahead in large
-// steps, asked for huge pages and kept rather than handed back between units.
+// each fault and each TLB miss are dear. So the heap is kept rather than handed
+// back between units and, in a serial run, grown ahead and asked for huge pages.
 //
-// Only on Linux with glibc; elsewhere both calls do nothing. Memory use grows
+// Only on Linux with glibc; elsewhere both calls do nothing. Peak memory grows
 // by at most a few huge pages; nothing is reserved beyond address space.
 
 // True when the heap may be tuned: not when `tunables` (the GLIBC_TUNABLES
