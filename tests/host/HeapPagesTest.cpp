@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -43,9 +44,13 @@ TEST(HeapPagesTest, ASerialRunsHeapIsGrownAheadAndKeepsItsContents) {
     PrepareHeap(4);  // only the first call counts
     rlimit data{};
     rlimit space{};
+    // Under strict overcommit the reserve may be refused, and the run goes on without it.
+    std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+    int overcommitMode = 0;
+    overcommit >> overcommitMode;
     if (MayTuneHeap(std::getenv("GLIBC_TUNABLES")) && getrlimit(RLIMIT_DATA, &data) == 0 &&
         getrlimit(RLIMIT_AS, &space) == 0 && data.rlim_cur == RLIM_INFINITY &&
-        space.rlim_cur == RLIM_INFINITY) {
+        space.rlim_cur == RLIM_INFINITY && overcommitMode != 2) {
         EXPECT_GE(mallinfo2().arena, std::size_t{256} << 20);
     }
     std::vector<std::unique_ptr<std::uint64_t[]>> blocks;
