@@ -48,12 +48,15 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
     }
-    // One byte more than the size asks for the end in the same read.
-    std::size_t want = static_cast<std::size_t>(status.st_size) + 1;
+    // Room for one byte more than the size: the read that finds the end needs
+    // no more room, so a file that keeps its size is neither copied nor grown.
+    std::uint8_t* buffer = bytes.Reserve(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t have = 0;
     for (;;) {
-        std::uint8_t* at = bytes.Reserve(have + want) + have;
-        const ssize_t got = ::read(file.Get(), at, want);
+        if (have == bytes.capacity()) {
+            buffer = bytes.Reserve(have + 64 * 1024);  // the file grew: read on in pieces
+        }
+        const ssize_t got = ::read(file.Get(), buffer + have, bytes.capacity() - have);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -66,7 +69,6 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
         }
         have += static_cast<std::size_t>(got);
         bytes.SetSize(have);
-        want = 64 * 1024;  // the file grew: read on in pieces
     }
     return true;
 }

@@ -16,6 +16,7 @@ public:
     const std::uint8_t* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacity_; }
     void clear() { size_ = 0; }
     operator std::span<const std::uint8_t>() const { return {data_.get(), size_}; }
 

@@ -33,6 +33,20 @@ TEST(WholeFileTest, OneBufferReadsFilesOfEverySizeExactly) {
     std::filesystem::remove_all(dir);
 }
 
+// A file read whole into a fresh buffer takes room for its size and the one
+// byte that shows its end: the buffer is not grown (and the file copied) to
+// find the end.
+TEST(WholeFileTest, AFileIsReadWithoutGrowingTheBufferToFindItsEnd) {
+    const std::filesystem::path dir = Testing::FreshTestDirectory("whole-file");
+    const std::string contents(300 * 1024, 'z');
+    WriteFile(dir / "f", contents);
+    FileBytes bytes;
+    ASSERT_TRUE(ReadWholeFile((dir / "f").string(), bytes));
+    EXPECT_EQ(Text(bytes), contents);
+    EXPECT_EQ(bytes.capacity(), contents.size() + 1);
+    std::filesystem::remove_all(dir);
+}
+
 // No regular file: false and an empty buffer, not the previous file's bytes.
 TEST(WholeFileTest, MissingFileOrDirectoryGivesFalseAndNoBytes) {
     const std::filesystem::path dir = Testing::FreshTestDirectory("whole-file");
