@@ -66,16 +66,24 @@ std::string Normal(std::string_view path) {
 }
 
 // Which files of a unit report findings: its main file always, headers when
-// the header filter matches them.
+// the header filter matches them. Every finding in a header asks; the answer
+// (a path resolved on disk and a regular expression matched) is kept per file.
 std::function<bool(std::string_view)> ReportedFiles(const std::string& mainFile,
                                                     std::shared_ptr<llvm::Regex> headerFilter) {
-    return [main = Normal(mainFile), headerFilter](std::string_view file) {
+    auto known = std::make_shared<std::map<std::string, bool, std::less<>>>();
+    return [main = Normal(mainFile), headerFilter, known](std::string_view file) {
         if (file == main) {
             return true;
         }
+        if (auto found = known->find(file); found != known->end()) {
+            return found->second;
+        }
         const std::string normal = Normal(file);
-        return normal == main || (headerFilter != nullptr && headerFilter->match(llvm::StringRef(
-                                                                 normal.data(), normal.size())));
+        const bool reported =
+            normal == main || (headerFilter != nullptr &&
+                               headerFilter->match(llvm::StringRef(normal.data(), normal.size())));
+        known->emplace(file, reported);
+        return reported;
     };
 }
 
