@@ -15,6 +15,10 @@ namespace Qor::Utility {
 // many small lists of graph nodes (successors, expressions), which would
 // otherwise cost a heap block each.
 //
+// The room inside holds either the elements or, once they have moved to the
+// heap, the pointer to them: the vector is two counts and that room, so a list
+// of up to two pointers takes 24 bytes and one of one pointer 16.
+//
 // The interface is the part of std::vector such lists use. Iterators are
 // plain pointers, invalidated by any change of size beyond the capacity and
 // by moving the vector. Growing beyond the inline room raises std::bad_alloc
@@ -30,7 +34,7 @@ public:
     using iterator = T*;
     using const_iterator = const T*;
 
-    InlineVector() noexcept = default;
+    InlineVector() noexcept {}
     InlineVector(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
     InlineVector(const InlineVector& other) { assign(other.begin(), other.end()); }
     InlineVector(InlineVector&& other) noexcept { TakeFrom(other); }
@@ -56,19 +60,19 @@ public:
     size_type size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     size_type capacity() const noexcept { return capacity_; }
-    T* data() noexcept { return data_; }
-    const T* data() const noexcept { return data_; }
-    T* begin() noexcept { return data_; }
-    T* end() noexcept { return data_ + size_; }
-    const T* begin() const noexcept { return data_; }
-    const T* end() const noexcept { return data_ + size_; }
+    T* data() noexcept { return OnHeap() ? heap_ : inline_; }
+    const T* data() const noexcept { return OnHeap() ? heap_ : inline_; }
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + size_; }
+    const T* begin() const noexcept { return data(); }
+    const T* end() const noexcept { return data() + size_; }
     // Unchecked, as std::vector's.
-    T& operator[](size_type index) noexcept { return data_[index]; }
-    const T& operator[](size_type index) const noexcept { return data_[index]; }
-    T& front() noexcept { return data_[0]; }
-    T& back() noexcept { return data_[size_ - 1]; }
-    const T& front() const noexcept { return data_[0]; }
-    const T& back() const noexcept { return data_[size_ - 1]; }
+    T& operator[](size_type index) noexcept { return data()[index]; }
+    const T& operator[](size_type index) const noexcept { return data()[index]; }
+    T& front() noexcept { return data()[0]; }
+    T& back() noexcept { return data()[size_ - 1]; }
+    const T& front() const noexcept { return data()[0]; }
+    const T& back() const noexcept { return data()[size_ - 1]; }
 
     void reserve(size_type count) {
         if (count > capacity_) {
@@ -79,10 +83,10 @@ public:
         if (size_ == capacity_) {
             const T copy = value;  // `value` may be one of ours
             Grow(size_ + 1);
-            data_[size_++] = copy;
+            heap_[size_++] = copy;
             return;
         }
-        data_[size_++] = value;
+        data()[size_++] = value;
     }
     void pop_back() noexcept { --size_; }
     void clear() noexcept { size_ = 0; }
@@ -91,7 +95,7 @@ public:
         if (count > size_) {
             const T copy = value;
             reserve(count);
-            std::fill(data_ + size_, data_ + count, copy);
+            std::fill(data() + size_, data() + count, copy);
         }
         size_ = static_cast<std::uint32_t>(count);
     }
@@ -106,22 +110,24 @@ public:
         size_ = 0;
         reserve(count);
         if (count != 0) {
-            std::memcpy(static_cast<void*>(data_), first, count * sizeof(T));
+            std::memcpy(static_cast<void*>(data()), first, count * sizeof(T));
         }
         size_ = static_cast<std::uint32_t>(count);
     }
     // Inserts before `position`; returns where the value went.
     T* insert(const T* position, const T& value) {
-        const auto index = static_cast<size_type>(position - data_);
+        const auto index = static_cast<size_type>(position - data());
         push_back(value);
-        std::rotate(data_ + index, data_ + size_ - 1, data_ + size_);
-        return data_ + index;
+        T* elements = data();
+        std::rotate(elements + index, elements + size_ - 1, elements + size_);
+        return elements + index;
     }
     T* erase(const T* position) noexcept {
-        const auto index = static_cast<size_type>(position - data_);
-        std::copy(data_ + index + 1, data_ + size_, data_ + index);
+        T* elements = data();
+        const auto index = static_cast<size_type>(position - elements);
+        std::copy(elements + index + 1, elements + size_, elements + index);
         --size_;
-        return data_ + index;
+        return elements + index;
     }
 
     friend bool operator==(const InlineVector& a, const InlineVector& b) {
@@ -129,7 +135,8 @@ public:
     }
 
 private:
-    bool OnHeap() const noexcept { return data_ != inline_; }
+    // The elements are on the heap exactly when the capacity exceeds the room.
+    bool OnHeap() const noexcept { return capacity_ > Inline; }
 
     void Grow(size_type wanted) {
         if (wanted > UINT32_MAX) {
@@ -139,39 +146,39 @@ private:
         const size_type capacity = std::min<size_type>(std::max(wanted, doubled), UINT32_MAX);
         T* grown = static_cast<T*>(::operator new(capacity * sizeof(T)));
         if (size_ != 0) {
-            std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(T));
+            std::memcpy(static_cast<void*>(grown), data(), size_ * sizeof(T));
         }
         Release();
-        data_ = grown;
+        heap_ = grown;
         capacity_ = static_cast<std::uint32_t>(capacity);
     }
 
     void Release() noexcept {
         if (OnHeap()) {
-            ::operator delete(data_);
+            ::operator delete(heap_);
         }
-        data_ = inline_;
         capacity_ = Inline;
     }
 
     // Takes `other`'s elements; `other` is left empty and inline.
     void TakeFrom(InlineVector& other) noexcept {
         if (other.OnHeap()) {
-            data_ = other.data_;
+            heap_ = other.heap_;
             capacity_ = other.capacity_;
         } else {
             std::memcpy(static_cast<void*>(inline_), other.inline_, other.size_ * sizeof(T));
         }
         size_ = other.size_;
-        other.data_ = other.inline_;
         other.capacity_ = Inline;
         other.size_ = 0;
     }
 
-    T* data_ = inline_;
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = Inline;
-    T inline_[Inline];
+    std::uint32_t capacity_ = Inline;  // beyond Inline: the elements are at heap_
+    union {
+        T* heap_;
+        T inline_[Inline];
+    };
 };
 
 }  // namespace Qor::Utility

@@ -45,8 +45,9 @@ public:
                 expected_ = 0;
             }
             blocks_.reserve(blocks_.size() + 1);
-            Block block{static_cast<CfgNode*>(::operator new(capacity * sizeof(CfgNode))),
-                        capacity};
+            Block block{
+                static_cast<CfgNode*>(::operator new(capacity * sizeof(CfgNode), kBlockAlignment)),
+                capacity};
             blocks_.push_back(block);
             used_ = 0;
         }
@@ -79,7 +80,7 @@ public:
             for (std::size_t i = 0; i < count; ++i) {
                 blocks_[b].nodes[i].~CfgNode();
             }
-            ::operator delete(static_cast<void*>(blocks_[b].nodes));
+            ::operator delete(static_cast<void*>(blocks_[b].nodes), kBlockAlignment);
         }
         blocks_.clear();
         free_ = nullptr;
@@ -91,7 +92,11 @@ private:
     static constexpr std::size_t kFirstBlockNodes = 8;
     static constexpr std::size_t kMaxBlockNodes = 1024;
     static constexpr std::size_t kMaxExpectedNodes = 65536;
-    static_assert(alignof(CfgNode) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    // Blocks start on a cache line. A node is two lines long where pointers
+    // take 8 bytes, so every node starts on a line, and what the graph walks
+    // read (kind, id, successors) sits in one line.
+    static constexpr std::align_val_t kBlockAlignment{64};
+    static_assert(alignof(CfgNode) <= 64);
 
     struct Block {
         CfgNode* nodes;
